@@ -1,0 +1,59 @@
+// The form and the one record of a run's state.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace veradozi {
+
+inline constexpr int kFormLines = 10;
+inline constexpr int kFormColumns = 26;
+inline constexpr std::size_t kLabelLength = 6;
+inline constexpr std::size_t kStringLength = 255;
+
+// Ten lines of 26 one-byte cells; column 1 is named A, column 26 Z. Each line
+// has a label of at most six characters.
+struct Form {
+  std::array<std::array<char, kFormColumns>, kFormLines> grid{};
+  std::array<std::string, kFormLines> labels{};
+
+  // The cell of line `line` (0 to 9) in column `column` (1 to 26).
+  char& cell(int line, int column) {
+    return grid[static_cast<std::size_t>(line)][static_cast<std::size_t>(column - 1)];
+  }
+  char cell(int line, int column) const {
+    return grid[static_cast<std::size_t>(line)][static_cast<std::size_t>(column - 1)];
+  }
+  std::string& label(int line) { return labels[static_cast<std::size_t>(line)]; }
+  const std::string& label(int line) const { return labels[static_cast<std::size_t>(line)]; }
+
+  bool operator==(const Form&) const = default;
+};
+
+// Stores `value` in a bounded string, keeping its first `limit` characters.
+inline void assignBounded(std::string& target, std::string_view value, std::size_t limit = kStringLength) {
+  target.assign(value.substr(0, limit));
+}
+
+// Upper-cases a to z only; every other byte stays as it is.
+constexpr char upperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// All state of one run. Every operation works on this one record.
+struct ProgramState {
+  Form form;
+  std::string CodeWord;   // 4 to 26 distinct capitals once accepted
+  std::string CharSet;    // the current character pool
+  std::string SetName;    // display name of the chosen set
+  std::string WideSet;    // the 148-character pool of the widest set
+  std::string LabelPool;  // the 34 decoy labels, 6 characters each
+  char choiceKey = 0;     // the last key read at the menu
+  int LineNo = 0;         // the line being changed
+  std::string Label;      // the label typed for that line
+  std::string Passcode;   // the passcode typed for that line
+  std::string FileName;   // the name typed at save or load
+  std::string PinName;    // the name of the form file
+};
+
+}  // namespace veradozi

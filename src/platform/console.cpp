@@ -1,0 +1,143 @@
+#include "platform/console.h"
+
+#include <utility>
+#include <vector>
+
+namespace veradozi {
+
+void Console::writeText(std::string_view text, std::source_location where) {
+  screen_.write(text);
+  failure_.checkFailure(where);
+}
+
+void Console::writeText(char c, std::source_location where) {
+  screen_.put(static_cast<unsigned char>(c));
+  failure_.checkFailure(where);
+}
+
+void Console::writeText(int number, std::source_location where) {
+  screen_.write(std::to_string(number));
+  failure_.checkFailure(where);
+}
+
+void Console::writeLine(std::source_location where) {
+  screen_.newLine();
+  failure_.checkFailure(where);
+}
+
+void Console::writeLine(std::string_view text, std::source_location where) {
+  screen_.write(text);
+  screen_.newLine();
+  failure_.checkFailure(where);
+}
+
+void Console::present() {
+  if (int error = terminal_.present(screen_); error != 0) {
+    failure_.fail(static_cast<std::uint16_t>(error));
+  }
+}
+
+Key Console::takeKey() {
+  if (keyHeld_) {
+    keyHeld_ = false;
+    return heldKey_;
+  }
+  return terminal_.nextKey();
+}
+
+void Console::stopOn(const Key& key, const std::source_location& where) {
+  if (key.kind == Key::Kind::kBreak) {
+    // The break key echoes a caret, a C and a line end, then ends the run.
+    screen_.write("^C");
+    screen_.newLine();
+    terminal_.present(screen_);
+    throw StopProgram{255, "^C\r\n", 0};
+  }
+  if (key.kind == Key::Kind::kSignal) throw StopProgram{128 + key.code, "", key.code};
+  failure_.fail(static_cast<std::uint16_t>(key.code != 0 ? key.code : failure_code::kDeviceError));
+  failure_.checkFailure(where);
+  throw StopProgram{failure_.pendingFailure, "", 0};  // not reached: the check stops first
+}
+
+std::string Console::readLine(std::size_t maxLength, std::source_location where) {
+  std::string line;
+  // Where each echoed character was written, with the scroll count at the
+  // time, so Backspace finds it again even after the screen has scrolled.
+  struct Echo {
+    int column;
+    int row;
+    std::uint64_t scrolls;
+  };
+  std::vector<Echo> echoes;
+  for (;;) {
+    present();
+    failure_.checkFailure(where);
+    Key key = takeKey();
+    switch (key.kind) {
+      case Key::Kind::kCharacter:
+        if (key.byte >= 32 && line.size() < kLineCapacity) {
+          echoes.push_back({screen_.column(), screen_.row(), screen_.scrollCount()});
+          line.push_back(static_cast<char>(key.byte));
+          screen_.put(key.byte);
+        }
+        break;
+      case Key::Kind::kBackspace:
+        if (!line.empty()) {
+          Echo echo = echoes.back();
+          echoes.pop_back();
+          line.pop_back();
+          auto scrolled = static_cast<int>(screen_.scrollCount() - echo.scrolls);
+          int row = echo.row - scrolled;
+          if (row >= 1) {
+            screen_.moveCursor(echo.column, row);
+            screen_.put(' ');
+            screen_.moveCursor(echo.column, row);
+          }
+        }
+        break;
+      case Key::Kind::kEnter:
+        screen_.newLine();
+        failure_.checkFailure(where);
+        if (line.size() > maxLength) line.resize(maxLength);
+        return line;
+      case Key::Kind::kOther:
+        break;
+      case Key::Kind::kBreak:
+      case Key::Kind::kSignal:
+      case Key::Kind::kFailed:
+        stopOn(key, where);
+    }
+  }
+}
+
+char Console::readKey(std::source_location where) {
+  present();
+  failure_.checkFailure(where);
+  Key key = takeKey();
+  switch (key.kind) {
+    case Key::Kind::kCharacter:
+      return static_cast<char>(key.byte);
+    case Key::Kind::kEnter:
+      return '\r';
+    case Key::Kind::kBackspace:
+      return '\b';
+    case Key::Kind::kOther:
+      return kNoCharacter;
+    case Key::Kind::kBreak:
+    case Key::Kind::kSignal:
+    case Key::Kind::kFailed:
+      break;
+  }
+  stopOn(key, where);
+}
+
+bool Console::keyPressed(std::source_location where) {
+  if (keyHeld_) return true;
+  present();
+  failure_.checkFailure(where);
+  heldKey_ = terminal_.nextKey();
+  keyHeld_ = true;
+  return true;
+}
+
+}  // namespace veradozi

@@ -1,0 +1,277 @@
+#include "platform/curses_terminal.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace veradozi {
+
+namespace {
+
+// Signals are only recorded here; everything else happens in the key wait,
+// outside the handler. The pipe wakes that wait.
+volatile std::sig_atomic_t gSignalSeen[NSIG] = {};
+int gWakeWrite = -1;
+
+void onSignal(int signo) {
+  int savedErrno = errno;
+  if (signo > 0 && signo < NSIG) gSignalSeen[signo] = 1;
+  if (gWakeWrite >= 0) {
+    char byte = 1;
+    (void)!write(gWakeWrite, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+constexpr std::array<int, 5> kHandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH};
+
+bool takeSignal(int signo) {
+  if (!gSignalSeen[signo]) return false;
+  gSignalSeen[signo] = 0;
+  return true;
+}
+
+constexpr const char* kTooSmall = "Please make the terminal at least 80 columns by 24 rows.";
+
+}  // namespace
+
+struct CursesTerminal::State {
+  SCREEN* curses = nullptr;
+  termios original{};
+  bool haveOriginal = false;
+  std::array<struct sigaction, kHandledSignals.size()> oldActions{};
+  bool handlersInstalled = false;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+
+  Screen model;          // the last screen the program presented
+  bool haveModel = false;
+  Screen painted;        // what the terminal shows now
+  bool paintedValid = false;
+  bool tooSmall = false;
+
+  // The model row shown on the terminal's first row: 1 when it has 25 rows
+  // or more, 2 when it has 24 (no screen of the program writes row 1).
+  int firstRow() const { return LINES >= Screen::kRows ? 1 : 2; }
+  bool fits() const { return COLS >= Screen::kColumns && LINES >= Screen::kRows - 1; }
+
+  void installHandlers() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
+    wakeRead = fds[0];
+    wakeWrite = fds[1];
+    gWakeWrite = wakeWrite;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a signal must end the wait
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+      sigaction(kHandledSignals[i], &action, &oldActions[i]);
+    }
+    handlersInstalled = true;
+  }
+
+  void removeHandlers() {
+    if (!handlersInstalled) return;
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+      sigaction(kHandledSignals[i], &oldActions[i], nullptr);
+    }
+    handlersInstalled = false;
+    gWakeWrite = -1;
+    close(wakeRead);
+    close(wakeWrite);
+    wakeRead = wakeWrite = -1;
+  }
+
+  void paintCell(int column, int row, unsigned char byte) {
+    wchar_t glyph[2] = {static_cast<wchar_t>(glyphOf(byte)), L'\0'};
+    cchar_t cell;
+    setcchar(&cell, glyph, A_NORMAL, 0, nullptr);
+    mvadd_wch(row, column, &cell);
+  }
+
+  // Paints the model; only cells that differ from the terminal are touched,
+  // and curses sends only what changed.
+  void paint() {
+    if (!haveModel) return;
+    if (!fits()) {
+      if (!tooSmall) {
+        erase();
+        mvaddstr(0, 0, kTooSmall);
+        tooSmall = true;
+        paintedValid = false;
+      }
+      refresh();
+      return;
+    }
+    if (tooSmall) {
+      erase();
+      tooSmall = false;
+    }
+    const int first = firstRow();
+    for (int row = first; row <= Screen::kRows; ++row) {
+      for (int column = 1; column <= Screen::kColumns; ++column) {
+        unsigned char byte = model.at(column, row);
+        if (paintedValid && painted.at(column, row) == byte) continue;
+        paintCell(column - 1, row - first, byte);
+      }
+    }
+    painted = model;
+    paintedValid = true;
+    int cursorRow = model.row() < first ? 0 : model.row() - first;
+    move(cursorRow, model.column() - 1);
+    refresh();
+  }
+
+  void resize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resize_term(size.ws_row, size.ws_col);
+    }
+    erase();
+    clearok(curscr, TRUE);
+    paintedValid = false;
+    tooSmall = false;
+    paint();
+  }
+
+  // Whether the terminal has hung up.
+  static bool hungUp(int fd) {
+    pollfd probe{fd, 0, 0};
+    return poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+};
+
+bool standardStreamsAreTerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
+void forbidCoreDumps() {
+  rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
+  std::setlocale(LC_ALL, "");
+  state_->haveOriginal = tcgetattr(STDIN_FILENO, &state_->original) == 0;
+  // Our handlers go in first: curses then leaves these signals alone.
+  state_->installHandlers();
+  state_->curses = newterm(nullptr, stdout, stdin);
+  if (state_->curses == nullptr) {
+    restore();
+    throw std::runtime_error("cannot set up the terminal (is TERM set?)");
+  }
+  set_term(state_->curses);
+  raw();  // Ctrl-C arrives as a key and takes effect at the next key read
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(25);
+  curs_set(1);
+}
+
+CursesTerminal::~CursesTerminal() { restore(); }
+
+void CursesTerminal::restore() {
+  if (!state_) return;
+  if (state_->curses != nullptr) {
+    endwin();
+    delscreen(state_->curses);
+    state_->curses = nullptr;
+  }
+  if (state_->haveOriginal) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &state_->original);
+    state_->haveOriginal = false;
+  }
+  state_->removeHandlers();
+}
+
+int CursesTerminal::present(const Screen& screen) {
+  if (state_->curses == nullptr) return EIO;
+  state_->model = screen;
+  state_->haveModel = true;
+  state_->paint();
+  if (State::hungUp(STDOUT_FILENO)) return EIO;
+  return 0;
+}
+
+Key CursesTerminal::nextKey() {
+  if (state_->curses == nullptr) return Key::of(Key::Kind::kFailed, EIO);
+  for (;;) {
+    if (takeSignal(SIGINT)) return Key::of(Key::Kind::kBreak);
+    for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
+      if (takeSignal(signo)) return Key::of(Key::Kind::kSignal, signo);
+    }
+    if (takeSignal(SIGWINCH)) state_->resize();
+
+    wint_t typed = 0;
+    int got = get_wch(&typed);
+    if (got == KEY_CODE_YES) {
+      switch (typed) {
+        case KEY_RESIZE:
+          state_->resize();
+          continue;
+        case KEY_BACKSPACE:
+          if (state_->tooSmall) continue;
+          return Key::of(Key::Kind::kBackspace);
+        case KEY_ENTER:
+          if (state_->tooSmall) continue;
+          return Key::of(Key::Kind::kEnter);
+        case KEY_BREAK:
+          return Key::of(Key::Kind::kBreak);
+        default:
+          if (state_->tooSmall) continue;
+          return Key::of(Key::Kind::kOther);
+      }
+    }
+    if (got == OK) {
+      if (typed == 3) return Key::of(Key::Kind::kBreak);
+      if (state_->tooSmall) continue;  // nothing can be seen; nothing is typed
+      if (typed == '\r' || typed == '\n') return Key::of(Key::Kind::kEnter);
+      if (typed == 8 || typed == 127) return Key::of(Key::Kind::kBackspace);
+      if (typed < 32) return Key::character(static_cast<unsigned char>(typed));
+      if (auto byte = byteOf(static_cast<char32_t>(typed))) return Key::character(*byte);
+      return Key::of(Key::Kind::kOther);
+    }
+
+    // Nothing ready: block in the operating system until a key or a signal.
+    std::array<pollfd, 2> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{state_->wakeRead, POLLIN, 0}};
+    int ready = poll(waits.data(), waits.size(), -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return Key::of(Key::Kind::kFailed, errno);
+    }
+    if (waits[1].revents & POLLIN) {
+      char drain[64];
+      while (read(state_->wakeRead, drain, sizeof drain) > 0) {
+      }
+    }
+    if (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return Key::of(Key::Kind::kFailed, EIO);
+    if (waits[0].revents & POLLIN) {
+      int pending = 0;
+      if (ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending == 0) {
+        // Readable with nothing to read: the end of the input.
+        return Key::of(Key::Kind::kFailed, EIO);
+      }
+    }
+  }
+}
+
+}  // namespace veradozi

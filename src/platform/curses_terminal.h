@@ -1,0 +1,41 @@
+// The real terminal, through ncursesw: paints the screen model at the
+// top-left, turns typed keys into console keys, and owns the terminal's whole
+// lifetime. Construction takes the terminal over (raw mode, keypad, signal
+// handlers); destruction gives back exactly what was taken, on every way out.
+#pragma once
+
+#include <csignal>
+#include <memory>
+#include <optional>
+
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace veradozi {
+
+class CursesTerminal final : public Terminal {
+ public:
+  // Fails (throws std::runtime_error) when the terminal cannot be set up.
+  CursesTerminal();
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  int present(const Screen& screen) override;
+  Key nextKey() override;
+
+  // Gives the terminal back; safe to call more than once.
+  void restore();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// True when both standard input and standard output are terminals.
+bool standardStreamsAreTerminal();
+
+// Core dumps would hold the code word in the clear; the process makes none.
+void forbidCoreDumps();
+
+}  // namespace veradozi

@@ -1,0 +1,60 @@
+// The one failure policy: an operation that fails leaves its code pending,
+// and the check that follows every text operation turns a pending code into
+// an orderly stop with the "Runtime error" report. The stop is an exception
+// that unwinds to the program's entry, which restores the terminal first and
+// then reports, so no exit path leaves the terminal changed.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+namespace veradozi {
+
+// Where a failure was detected: a number for the source file and the line.
+struct Location {
+  std::uint16_t unit = 0;
+  std::uint16_t line = 0;
+
+  static Location of(const std::source_location& where);
+};
+
+// Thrown to end the run. The entry point catches it, restores the terminal,
+// writes `report` (if any) and then `echo` to standard output, and ends the
+// process with `exitCode`, or by `signal` when that is not 0.
+struct StopProgram {
+  int exitCode = 0;
+  std::string report;
+  int signal = 0;
+};
+
+// Failure codes of the platform's operations.
+namespace failure_code {
+inline constexpr std::uint16_t kFileNotFound = 2;
+inline constexpr std::uint16_t kPathNotFound = 3;
+inline constexpr std::uint16_t kTooManyOpenFiles = 4;
+inline constexpr std::uint16_t kAccessDenied = 5;
+inline constexpr std::uint16_t kDiskFull = 101;
+inline constexpr std::uint16_t kDeviceError = 150;  // plus the device error number
+}  // namespace failure_code
+
+// "Runtime error 002 at 1A2B:0040." followed by carriage return and line feed.
+std::string formatReport(std::uint16_t code, Location where);
+
+// Ends the program with the report for `code`.
+[[noreturn]] void stopWithReport(std::uint16_t code, Location where);
+
+class FailureState {
+ public:
+  std::uint16_t pendingFailure = 0;
+
+  // Records a failure, keeping the first one if several arrive before a check.
+  void fail(std::uint16_t code) {
+    if (pendingFailure == 0) pendingFailure = code;
+  }
+
+  // Stops the program when a failure is pending; otherwise does nothing.
+  void checkFailure(const std::source_location& where = std::source_location::current()) const;
+};
+
+}  // namespace veradozi

@@ -1,0 +1,19 @@
+// The services one run of the program takes from its surroundings, bundled so
+// that every operation can be handed the real ones or test doubles.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "platform/random.h"
+
+namespace veradozi {
+
+struct Platform {
+  Console& console;
+  RandomSource& random;
+  Clock& clock;
+  FailureState& failure;
+};
+
+}  // namespace veradozi

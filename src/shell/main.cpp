@@ -1,0 +1,76 @@
+// The program's entry: checks that it runs in a terminal, sets up the real
+// services, runs the program, and on every way out gives the terminal back
+// before anything is reported.
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "form/form.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/curses_terminal.h"
+#include "platform/failure.h"
+#include "platform/platform.h"
+#include "platform/random.h"
+#include "shell/program.h"
+
+namespace {
+
+struct Ending {
+  int exitCode = 0;
+  std::string report;
+  int signal = 0;
+  bool toStandardError = false;
+};
+
+Ending run() {
+  using namespace veradozi;
+  std::optional<CursesTerminal> terminal;
+  try {
+    terminal.emplace();
+  } catch (const std::exception& e) {
+    return Ending{1, std::string("veradozi: ") + e.what() + "\n", 0, true};
+  }
+  FailureState failure;
+  Console console{*terminal, failure};
+  SystemRandom random;
+  SystemClock clock;
+  Platform platform{console, random, clock, failure};
+  ProgramState state;
+  try {
+    int code = runProgram(state, platform);
+    console.screen().clear();
+    terminal->present(console.screen());
+    return Ending{code, "", 0};
+  } catch (const StopProgram& stop) {
+    return Ending{stop.exitCode, stop.report, stop.signal};
+  } catch (const std::exception& e) {
+    return Ending{1, std::string("veradozi: ") + e.what() + "\n", 0, true};
+  }
+}
+
+}  // namespace
+
+int main() {
+  if (!veradozi::standardStreamsAreTerminal()) {
+    std::fputs("veradozi: standard input and output must be a terminal\n", stderr);
+    return 1;
+  }
+  veradozi::forbidCoreDumps();
+  // Output to a print spooler that has gone away is a failed write, not a
+  // reason to die.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  Ending ending = run();  // the terminal is given back when run() returns
+  if (!ending.report.empty()) {
+    std::fputs(ending.report.c_str(), ending.toStandardError ? stderr : stdout);
+    std::fflush(stdout);
+  }
+  if (ending.signal != 0) {
+    std::signal(ending.signal, SIG_DFL);
+    std::raise(ending.signal);
+  }
+  return ending.exitCode;
+}

@@ -1,0 +1,62 @@
+// A terminal for tests: keys come from a script, and every screen the
+// program shows before a wait is kept for the test to read.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace veradozi::testing {
+
+// Thrown when the program waits for a key that the script does not hold.
+struct ScriptEnded : std::runtime_error {
+  ScriptEnded() : std::runtime_error("the program waited for a key the script does not hold") {}
+};
+
+class ScriptedTerminal final : public Terminal {
+ public:
+  // Each byte of `text` as a typed character.
+  ScriptedTerminal& type(std::string_view text) {
+    for (char c : text) keys_.push_back(Key::character(static_cast<unsigned char>(c)));
+    return *this;
+  }
+  // `text`, then Enter.
+  ScriptedTerminal& line(std::string_view text) {
+    type(text);
+    return press(Key::Kind::kEnter);
+  }
+  ScriptedTerminal& press(Key::Kind kind, int code = 0) {
+    keys_.push_back(Key::of(kind, code));
+    return *this;
+  }
+
+  int present(const Screen& screen) override {
+    shown.push_back(screen);
+    return presentError;
+  }
+
+  Key nextKey() override {
+    if (keys_.empty()) throw ScriptEnded();
+    Key key = keys_.front();
+    keys_.pop_front();
+    ++keysTaken;
+    return key;
+  }
+
+  bool scriptDone() const { return keys_.empty(); }
+
+  // The screen as shown before each wait, oldest first.
+  std::vector<Screen> shown;
+  // What `present` answers: 0, or an error number to make output fail.
+  int presentError = 0;
+  int keysTaken = 0;
+
+ private:
+  std::deque<Key> keys_;
+};
+
+}  // namespace veradozi::testing
