@@ -9,11 +9,16 @@
 
 namespace veradozi {
 
+class FileSystem;  // text files and the directory search
+class Printer;     // the print device
+
 struct Platform {
   Console& console;
   RandomSource& random;
   Clock& clock;
   FailureState& failure;
+  FileSystem* files = nullptr;
+  Printer* printer = nullptr;
 };
 
 }  // namespace veradozi
