@@ -1,0 +1,109 @@
+# End-to-end harness: runs the built program in a private tmux server, types
+# into it and reads its screen. Source it from a test script; VZ_BIN names
+# the program. Every server and directory it makes is removed on exit.
+#
+#   e2e_start COLS ROWS        start the program in a fresh working directory
+#   e2e_dir                    that directory (files the program writes)
+#   e2e_keys KEY...            tmux key names: Enter, C-c, BSpace ...
+#   e2e_type TEXT              literal text, no Enter
+#   e2e_line TEXT              literal text, then Enter
+#   e2e_wait_for TEXT [SECS]   wait until TEXT is on the screen
+#   e2e_screen                 the screen now, one line a row
+#   e2e_row N                  row N (1-based) of the screen
+#   e2e_wait_exit [SECS]       wait for the program to end; prints its status
+#   e2e_stty_before/after      the terminal settings around the run
+#   e2e_signal SIG             send a signal to the program
+#   fail MESSAGE               report and end the test with status 1
+
+set -u
+: "${VZ_BIN:?set VZ_BIN to the program under test}"
+
+E2E_SOCKET="vz-e2e-$$-${RANDOM}"
+E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vz-e2e.XXXXXX")
+E2E_WORK="$E2E_DIR/work"
+mkdir -p "$E2E_WORK"
+
+e2e_cleanup() {
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+  rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  e2e_screen >&2 2>/dev/null || true
+  exit 1
+}
+
+e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+e2e_start() {
+  local cols=$1 rows=$2
+  rm -f "$E2E_DIR/status" "$E2E_DIR/pid"
+  cat >"$E2E_DIR/run.sh" <<SCRIPT
+stty -g >"$E2E_DIR/stty.before"
+cd "$E2E_WORK"
+exec 3<&0
+"$VZ_BIN" <&3 3<&- &
+echo \$! >"$E2E_DIR/pid"
+wait \$!
+echo \$? >"$E2E_DIR/status"
+stty -g >"$E2E_DIR/stty.after"
+exec sleep 3600
+SCRIPT
+  if e2e_tmux has-session -t vz 2>/dev/null; then
+    e2e_tmux respawn-pane -k -t vz "sh $E2E_DIR/run.sh"
+  else
+    e2e_tmux new-session -d -s vz -x "$cols" -y "$rows" "sh $E2E_DIR/run.sh"
+  fi
+  e2e_tmux resize-window -t vz -x "$cols" -y "$rows" 2>/dev/null || true
+  local i
+  for i in $(seq 100); do
+    [ -s "$E2E_DIR/pid" ] && return 0
+    sleep 0.05
+  done
+  fail "the program did not start"
+}
+
+e2e_dir() { echo "$E2E_WORK"; }
+e2e_keys() { e2e_tmux send-keys -t vz "$@"; }
+e2e_type() { e2e_tmux send-keys -t vz -l -- "$1"; }
+e2e_line() { e2e_type "$1"; e2e_keys Enter; }
+e2e_screen() { e2e_tmux capture-pane -p -t vz; }
+e2e_row() { e2e_screen | sed -n "${1}p"; }
+e2e_resize() { e2e_tmux resize-window -t vz -x "$1" -y "$2"; }
+e2e_signal() { kill -s "$1" "$(cat "$E2E_DIR/pid")"; }
+
+e2e_wait_for() {
+  local text=$1 secs=${2:-10} i
+  for i in $(seq $((secs * 20))); do
+    e2e_screen | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  fail "did not see: $text"
+}
+
+e2e_wait_exit() {
+  local secs=${1:-10} i
+  for i in $(seq $((secs * 20))); do
+    if [ -s "$E2E_DIR/status" ] && [ -s "$E2E_DIR/stty.after" ]; then
+      cat "$E2E_DIR/status"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the program did not end"
+}
+
+e2e_stty_before() { cat "$E2E_DIR/stty.before"; }
+e2e_stty_after() { cat "$E2E_DIR/stty.after"; }
+
+# Enters a code word and passes its confirmation; leaves the form screen up.
+e2e_enter_code_word() {
+  e2e_wait_for "Codeword:"
+  e2e_line "$1"
+  e2e_wait_for "press any key"
+  e2e_type " "
+  e2e_wait_for "X to exit."
+}
