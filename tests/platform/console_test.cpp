@@ -1,1 +1,177 @@
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/scripted_terminal.h"
+
+namespace veradozi {
+namespace {
+
+using testing::ScriptedTerminal;
+
+struct ConsoleFixture : ::testing::Test {
+  ScriptedTerminal terminal;
+  FailureState failure;
+  Console console{terminal, failure};
+};
+
+struct LineCase {
+  const char* name;
+  std::function<void(ScriptedTerminal&)> keys;
+  std::size_t maxLength;
+  std::string result;
+};
+
+class ReadLine : public ConsoleFixture, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(ReadLine, GivesTheTypedLine) {
+  GetParam().keys(terminal);
+  EXPECT_EQ(console.readLine(GetParam().maxLength), GetParam().result);
+  EXPECT_TRUE(terminal.scriptDone());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, ReadLine,
+    ::testing::Values(
+        LineCase{"EnterAlone", [](ScriptedTerminal& script) { script.line(""); }, 255, ""},
+        LineCase{"CutToMaxLength", [](ScriptedTerminal& script) { script.line("password"); }, 6, "passwo"},
+        LineCase{"ShortLineKept", [](ScriptedTerminal& script) { script.line("pin"); }, 6, "pin"},
+        LineCase{"HoldsAtMost126", [](ScriptedTerminal& script) { script.line(std::string(130, 'k')); }, 255,
+                 std::string(126, 'k')},
+        LineCase{"BackspaceDeletesTheLast",
+                 [](ScriptedTerminal& script) {
+                   script.type("abcd").press(Key::Kind::kBackspace).press(Key::Kind::kBackspace).line("x");
+                 },
+                 255, "abx"},
+        LineCase{"BackspaceOnEmptyLineDoesNothing",
+                 [](ScriptedTerminal& script) { script.press(Key::Kind::kBackspace).line("ok"); }, 255, "ok"},
+        LineCase{"BackspaceMakesRoomAtTheLimit",
+                 [](ScriptedTerminal& script) {
+                   script.type(std::string(126, 'a')).type("b").press(Key::Kind::kBackspace).line("c");
+                 },
+                 255, std::string(125, 'a') + "c"},
+        LineCase{"ControlCodesAndOtherKeysTypeNothing",
+                 [](ScriptedTerminal& script) {
+                   script.type("a\x1b\x01").press(Key::Kind::kOther).line("b");
+                 },
+                 255, "ab"},
+        LineCase{"HighBytesEnter", [](ScriptedTerminal& script) { script.line("\x80\xff"); }, 255, "\x80\xff"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ConsoleFixture, ReadLineEchoesAtTheCursorAndEndsOnTheNextRow) {
+  console.moveCursor(31, 18);
+  terminal.line("jackpot");
+  console.readLine(255);
+  EXPECT_EQ(console.screen().rowText(18).substr(30, 8), "jackpot ");
+  EXPECT_EQ(console.screen().column(), 1);
+  EXPECT_EQ(console.screen().row(), 19);
+}
+
+TEST_F(ConsoleFixture, ReadLineEndsBelowAWrappedEcho) {
+  // From column 31, 50 characters fill row 18 exactly; the 51st wraps.
+  console.moveCursor(31, 18);
+  terminal.line(std::string(50, 'q'));
+  console.readLine(255);
+  EXPECT_EQ(console.screen().rowText(19), std::string(80, ' '));
+  EXPECT_EQ(console.screen().row(), 20);
+
+  console.moveCursor(31, 18);
+  terminal.line(std::string(51, 'r'));
+  console.readLine(255);
+  EXPECT_EQ(console.screen().rowText(19).substr(0, 2), "r ");
+  EXPECT_EQ(console.screen().row(), 20);
+}
+
+TEST_F(ConsoleFixture, BackspaceErasesTheEchoAcrossTheWrap) {
+  console.moveCursor(79, 10);
+  terminal.type("abc").press(Key::Kind::kBackspace).press(Key::Kind::kBackspace).line("");
+  EXPECT_EQ(console.readLine(255), "a");
+  EXPECT_EQ(console.screen().rowText(10).substr(78), "a ");
+  EXPECT_EQ(console.screen().rowText(11).substr(0, 1), " ");
+}
+
+TEST_F(ConsoleFixture, ReadKeyGivesOneCharacterWithoutEcho) {
+  terminal.type("q").press(Key::Kind::kEnter).press(Key::Kind::kOther);
+  Screen before = console.screen();
+  EXPECT_EQ(console.readKey(), 'q');
+  EXPECT_EQ(console.readKey(), '\r');
+  EXPECT_EQ(console.readKey(), Console::kNoCharacter);
+  EXPECT_EQ(console.screen(), before);
+}
+
+TEST_F(ConsoleFixture, KeyPressedKeepsTheKeyForReadKey) {
+  terminal.type("7");
+  EXPECT_TRUE(console.keyPressed());
+  EXPECT_TRUE(console.keyPressed());
+  EXPECT_EQ(terminal.keysTaken, 1);
+  EXPECT_EQ(console.readKey(), '7');
+}
+
+TEST_F(ConsoleFixture, OutputIsShownBeforeEveryWait) {
+  console.writeText("before the key");
+  terminal.type("k");
+  console.readKey();
+  ASSERT_EQ(terminal.shown.size(), 1u);
+  EXPECT_EQ(terminal.shown[0].rowText(1).substr(0, 14), "before the key");
+}
+
+TEST_F(ConsoleFixture, BreakEchoesCaretCAndEndsWith255) {
+  console.moveCursor(31, 18);
+  terminal.type("ab").press(Key::Kind::kBreak);
+  try {
+    console.readLine(255);
+    FAIL() << "the break key did not end the run";
+  } catch (const StopProgram& stop) {
+    EXPECT_EQ(stop.exitCode, 255);
+  }
+  EXPECT_EQ(console.screen().rowText(18).substr(30, 5), "ab^C ");
+  EXPECT_EQ(console.screen().row(), 19);
+}
+
+TEST_F(ConsoleFixture, SignalEndsTheRunBySignal) {
+  terminal.press(Key::Kind::kSignal, 15);
+  try {
+    console.readKey();
+    FAIL() << "the signal did not end the run";
+  } catch (const StopProgram& stop) {
+    EXPECT_EQ(stop.signal, 15);
+    EXPECT_TRUE(stop.report.empty());
+  }
+}
+
+TEST_F(ConsoleFixture, FailedTerminalOutputStopsWithReport) {
+  terminal.presentError = 5;
+  terminal.type("k");
+  try {
+    console.readKey();
+    FAIL() << "the failed output did not stop the run";
+  } catch (const StopProgram& stop) {
+    EXPECT_EQ(stop.exitCode, 5);
+    EXPECT_EQ(stop.report.substr(0, 21), "Runtime error 005 at ");
+  }
+}
+
+TEST_F(ConsoleFixture, LostTerminalStopsWithReport) {
+  terminal.press(Key::Kind::kFailed, 5);
+  try {
+    console.readLine(255);
+    FAIL() << "the lost terminal did not stop the run";
+  } catch (const StopProgram& stop) {
+    EXPECT_EQ(stop.exitCode, 5);
+  }
+}
+
+TEST_F(ConsoleFixture, PendingFailureStopsAtTheNextWrite) {
+  failure.fail(150);
+  try {
+    console.writeText("x");
+    FAIL() << "the pending failure was not checked";
+  } catch (const StopProgram& stop) {
+    EXPECT_EQ(stop.exitCode, 150);
+  }
+}
+
+}  // namespace
+}  // namespace veradozi
