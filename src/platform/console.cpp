@@ -111,8 +111,10 @@ std::string Console::readLine(std::size_t maxLength, std::source_location where)
 }
 
 char Console::readKey(std::source_location where) {
-  present();
-  failure_.checkFailure(where);
+  if (!keyHeld_) {  // a key held by keyPressed was waited for on this screen
+    present();
+    failure_.checkFailure(where);
+  }
   Key key = takeKey();
   switch (key.kind) {
     case Key::Kind::kCharacter:

@@ -1,1 +1,88 @@
+#include "shell/program.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_platform.h"
+
+namespace veradozi {
+namespace {
+
+using testing::ScriptEnded;
+using testing::TestPlatform;
+
+bool showsTheMenu(const Screen& screen) { return screen.rowText(22).substr(0, 16) == "      X to exit."; }
+
+int formScreensShown(const TestPlatform& t) {
+  int count = 0;
+  for (const Screen& s : t.terminal.shown) count += showsTheMenu(s) ? 1 : 0;
+  return count;
+}
+
+TEST(CommandLoop, UpperCaseXClearsTheScreenAndEndsWithZero) {
+  TestPlatform t;
+  t.terminal.line("jackpot").type(" ").type("X");
+  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  EXPECT_TRUE(t.terminal.scriptDone());
+  EXPECT_EQ(t.screen(), Screen());  // blank, cursor at (1, 1)
+  EXPECT_EQ(formScreensShown(t), 1);
+}
+
+TEST(CommandLoop, OtherKeysRedrawTheFormScreen) {
+  TestPlatform t;
+  t.terminal.line("jackpot").type(" ").type("x?\r\x1b").type("X");
+  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  EXPECT_EQ(formScreensShown(t), 5);
+  // Nothing changed between the drawings.
+  const Screen* first = nullptr;
+  for (const Screen& s : t.terminal.shown) {
+    if (!showsTheMenu(s)) continue;
+    if (first == nullptr) first = &s;
+    EXPECT_EQ(s, *first);
+  }
+}
+
+TEST(CommandLoop, XOnTheConfirmationScreenDoesNotEndTheProgram) {
+  TestPlatform t;
+  t.terminal.line("jackpot").type("X");
+  EXPECT_THROW(runProgram(t.state, t.platform), ScriptEnded);
+  EXPECT_EQ(formScreensShown(t), 1);
+  EXPECT_EQ(t.state.choiceKey, ' ');
+}
+
+TEST(CommandLoop, SeedsOnceBeforeTheFormIsMade) {
+  TestPlatform t;
+  t.terminal.line("jackpot").type(" ").type("X");
+  runProgram(t.state, t.platform);
+  EXPECT_EQ(t.random.seeds, 1);
+  EXPECT_EQ(t.random.bounds.size(), 261u);
+  EXPECT_EQ(t.state.CodeWord, "JACKPOT");
+}
+
+TEST(CommandLoop, FormScreenStartsFromACleanScreen) {
+  TestPlatform t;
+  t.terminal.line("jackpot").type(" ").type("X");
+  runProgram(t.state, t.platform);
+  for (const Screen& s : t.terminal.shown) {
+    if (!showsTheMenu(s)) continue;
+    // Nothing of the confirmation screen is left.
+    EXPECT_EQ(s.rowText(23), std::string(80, ' '));
+    EXPECT_EQ(s.rowText(1), std::string(80, ' '));
+    EXPECT_EQ(s.rowText(18).find("Remember"), std::string::npos);
+  }
+}
+
+TEST(CommandLoop, BreakAtTheMenuEndsWith255) {
+  TestPlatform t;
+  t.terminal.line("jackpot").type(" ").press(Key::Kind::kBreak);
+  try {
+    runProgram(t.state, t.platform);
+    FAIL() << "the break key did not end the run";
+  } catch (const StopProgram& stop) {
+    EXPECT_EQ(stop.exitCode, 255);
+  }
+}
+
+}  // namespace
+}  // namespace veradozi
