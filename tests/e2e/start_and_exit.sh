@@ -30,6 +30,20 @@ status=$(e2e_wait_exit)
 
 e2e_start 80 25
 e2e_enter_code_word "pitchfork"
+# Waiting at the form screen costs no processor time: the wait blocks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$(cat "$E2E_DIR/pid")/stat"; }
+before=$(cpu_ticks)
+sleep 2
+after=$(cpu_ticks)
+[ $((after - before)) -le 5 ] || fail "the form screen used $((after - before)) ticks of processor time in 2 s"
+# Redrawing an unchanged form sends next to nothing to the terminal.
+e2e_tmux pipe-pane -t vz -o "cat >>$E2E_DIR/output"
+sleep 0.2
+e2e_keys x x x
+sleep 0.5
+e2e_tmux pipe-pane -t vz
+sent=$(wc -c <"$E2E_DIR/output" 2>/dev/null || echo 0)
+[ "$sent" -le 30 ] || fail "three redraws of an unchanged form sent $sent bytes"
 e2e_keys C-c
 status=$(e2e_wait_exit)
 [ "$status" = 255 ] || fail "Ctrl-C at the form ended with $status"
