@@ -5,6 +5,7 @@
 #endif
 #include <curses.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -168,7 +170,9 @@ void forbidCoreDumps() {
 }
 
 CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
+  // Glyphs go out as UTF-8; a plain "C" locale would turn them into '?'.
   std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   state_->haveOriginal = tcgetattr(STDIN_FILENO, &state_->original) == 0;
   // Our handlers go in first: curses then leaves these signals alone.
   state_->installHandlers();
