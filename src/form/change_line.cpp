@@ -1,8 +1,30 @@
 #include "form/change_line.h"
 
+#include <algorithm>
+
+#include "form/line_editor.h"
+#include "form/new_form.h"
+
 namespace veradozi {
 
-// Not yet built: the form screen is simply drawn again.
-void changeLine(ProgramState&, Platform&) {}
+void changeLine(ProgramState& state, Platform& platform) {
+  askLineEntry(state, platform);
+  const int line = state.LineNo;
+  assignBounded(state.form.label(line), state.Label, kLabelLength);
+
+  // A fresh draw for every column, also for those the passcode then takes,
+  // so the line gives no hint of how long the passcode is.
+  for (int column = 1; column <= kFormColumns; ++column) {
+    state.form.cell(line, column) = drawFrom(state.CharSet, platform.random);
+  }
+
+  // The j-th passcode character goes to the column named by the j-th letter
+  // of the code word (A is column 1). The dialogue refuses a passcode longer
+  // than the code word; the bound only keeps the cells in range.
+  const std::size_t count = std::min(state.Passcode.size(), state.CodeWord.size());
+  for (std::size_t j = 0; j < count; ++j) {
+    state.form.cell(line, state.CodeWord[j] - 'A' + 1) = state.Passcode[j];
+  }
+}
 
 }  // namespace veradozi

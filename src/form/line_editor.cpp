@@ -1,0 +1,110 @@
+#include "form/line_editor.h"
+
+#include <string>
+
+#include "form/screen_layout.h"
+
+namespace veradozi {
+
+namespace {
+
+const std::string kBlankRow(kDialogueWidth, ' ');
+const std::string kNoMessage = "  ";
+const std::string kNotInSet = "Characters not in requested set, reenter please.";
+// A passcode character past the code word's length has no column to go to.
+// Cutting it off would leave the user believing the whole passcode is kept,
+// so the passcode is refused instead.
+const std::string kLongerThanCodeWord = "Passcode longer than the code word, reenter please.";
+
+const CharacterSet& menuSet(int number) { return kCharacterSets[static_cast<std::size_t>(number - 1)]; }
+
+// Two entries side by side: the second starts at column 26.
+std::string menuPair(int left, int right) {
+  std::string row(menuSet(left).menuEntry);
+  row.resize(25, ' ');
+  row += menuSet(right).menuEntry;
+  return row;
+}
+
+void blankDialogueRows(Console& console, int rows) {
+  console.moveCursor(1, kDialogueTop);
+  for (int i = 0; i < rows; ++i) console.writeLine(kBlankRow);
+}
+
+// Draws the set menu with `message` on its bottom row until a key 1 to 6
+// is pressed, and gives that set's number. A long message runs on past
+// column 80 into the row below the dialogue area.
+int chooseSet(Console& console, const std::string& message) {
+  int choice = 0;
+  while (choice < 1 || choice > 6) {
+    blankDialogueRows(console, 5);
+    console.writeLine("  " + message + std::string(44, ' '));
+    console.moveCursor(1, kDialogueTop);
+    console.writeLine(menuPair(1, 2));
+    console.writeLine(menuPair(3, 4));
+    console.writeLine(menuSet(5).menuEntry);
+    console.writeText(std::string(menuSet(6).menuEntry) + "   ");
+    console.writeText("Which set?     ");
+    char key = console.readKey();
+    choice = (key >= '0' && key <= '9') ? key - '0' : 0;
+  }
+  return choice;
+}
+
+// What is wrong with the typed passcode, or empty text when it is accepted.
+std::string passcodeProblem(const ProgramState& state) {
+  if (!belongsToSet(state.Passcode, state.CharSet)) return kNotInSet;
+  if (state.Passcode.size() > state.CodeWord.size()) return kLongerThanCodeWord;
+  return {};
+}
+
+}  // namespace
+
+std::string_view setPool(int number, const ProgramState& state) {
+  std::string_view pool = menuSet(number).pool;
+  return pool.empty() ? std::string_view(state.WideSet) : pool;
+}
+
+bool belongsToSet(std::string_view text, std::string_view pool) {
+  for (char c : text) {
+    if (pool.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+void askLineEntry(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  state.LineNo = state.choiceKey - '0';
+  const int lineRow = kFirstFormRow + state.LineNo;
+
+  console.moveCursor(kMarkerColumn, lineRow);
+  console.writeLine("<--");
+  blankDialogueRows(console, 6);
+  console.moveCursor(1, kDialogueTop);
+  console.writeText("Enter Label (6 characters) ");
+  assignBounded(state.Label, console.readLine(kLabelLength), kLabelLength);
+  state.Label.resize(kLabelLength, ' ');
+  // The new label stands in the form at once, in place of the old one.
+  console.moveCursor(kLabelColumn, lineRow);
+  console.writeLine(state.Label);
+
+  std::string SetMenuMessage = kNoMessage;
+  for (;;) {
+    const int choice = chooseSet(console, SetMenuMessage);
+    assignBounded(state.CharSet, setPool(choice, state));
+    assignBounded(state.SetName, menuSet(choice).SetName);
+
+    blankDialogueRows(console, 6);
+    console.moveCursor(5, 18);
+    console.writeLine("Characters:  " + state.SetName);
+    console.moveCursor(5, 20);
+    console.writeText("Enter Passcode: ");
+    assignBounded(state.Passcode, console.readLine(kStringLength));
+
+    std::string problem = passcodeProblem(state);
+    if (problem.empty()) return;
+    SetMenuMessage = problem;
+  }
+}
+
+}  // namespace veradozi
