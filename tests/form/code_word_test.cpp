@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "support/screen_text.h"
@@ -26,6 +28,9 @@ struct RuleCase {
   std::string entry;
   std::string problem;  // empty: accepted
 };
+
+void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
+
 
 class CodeWordRules : public ::testing::TestWithParam<RuleCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "support/scripted_terminal.h"
@@ -23,6 +25,9 @@ struct LineCase {
   std::size_t maxLength;
   std::string result;
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
 
 class ReadLine : public ConsoleFixture, public ::testing::WithParamInterface<LineCase> {};
 

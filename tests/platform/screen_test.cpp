@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 
@@ -14,6 +16,9 @@ struct CursorCase {
   int column;
   int row;
 };
+
+void PrintTo(const CursorCase& c, std::ostream* out) { *out << c.name; }
+
 
 class CursorRules : public ::testing::TestWithParam<CursorCase> {};
 
