@@ -6,13 +6,21 @@
 
 namespace veradozi {
 
+namespace {
+constexpr int kMessageColumn = 4;
+}  // namespace
+
 void reportCommandFailure(Platform& platform, std::string_view message) {
   Console& console = platform.console;
   console.moveCursor(1, kDialogueTop);
   for (int row = kDialogueTop; row <= kDialogueBottom; ++row) console.writeLine(std::string(kDialogueWidth, ' '));
-  console.moveCursor(4, kDialogueTop + 1);
+  console.moveCursor(kMessageColumn, kDialogueTop + 1);
   console.writeText(message);
   (void)console.readKey();
+  // A long message runs on past the dialogue area, where the form screen
+  // does not draw; it is taken away again so none of it stays behind.
+  console.moveCursor(kMessageColumn, kDialogueTop + 1);
+  console.writeText(std::string(message.size(), ' '));
 }
 
 }  // namespace veradozi

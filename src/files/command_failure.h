@@ -9,8 +9,8 @@
 
 namespace veradozi {
 
-// Blanks the dialogue area, writes `message` from column 4 of row 18 and
-// waits for one key.
+// Blanks the dialogue area, writes `message` from column 4 of row 18, waits
+// for one key and blanks the message again.
 void reportCommandFailure(Platform& platform, std::string_view message);
 
 }  // namespace veradozi

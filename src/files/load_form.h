@@ -1,3 +1,4 @@
+// The load command.
 #pragma once
 
 #include "form/form.h"
@@ -5,6 +6,10 @@
 
 namespace veradozi {
 
+// Lists the form files of the working directory under the form, asks for a
+// name and replaces every cell and label of the form with what that file
+// holds. A file that cannot be read leaves the form as it was: the command
+// says why and waits for a key. It ends by clearing the screen.
 void loadForm(ProgramState& state, Platform& platform);
 
 }  // namespace veradozi

@@ -1,8 +1,58 @@
 #include "files/save_form.h"
 
+#include <cstdint>
+#include <string>
+
+#include "files/command_failure.h"
+#include "files/form_file.h"
+#include "form/screen_layout.h"
+#include "platform/file_system.h"
+
 namespace veradozi {
 
-// Not yet built: the form screen is simply drawn again.
-void saveForm(ProgramState&, Platform&) {}
+namespace {
+
+constexpr std::string_view kSavePrompt = "   Save file to:         (enter name without extension.)";
+constexpr int kNameColumn = 18;    // two columns after the prompt's colon
+
+std::string padded(std::string_view text, std::size_t width) {
+  std::string line(text);
+  line.resize(width, ' ');
+  return line;
+}
+
+// Replaces the file `name`, or says why it could not.
+bool writeWhole(Platform& platform, const std::string& name, const std::string& contents) {
+  if (auto failure = platform.files->replaceFile(name, contents)) {
+    const std::string message = "Cannot save " + name + ": " + failure->reason;
+    reportCommandFailure(platform, message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void saveForm(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  const std::string blank(kDialogueWidth, ' ');
+  console.moveCursor(1, kDialogueTop);
+  console.writeLine(blank);
+  console.writeLine(padded(kSavePrompt, kDialogueWidth));
+  for (int row = kDialogueTop + 2; row <= kDialogueBottom; ++row) console.writeLine(blank);
+  console.moveCursor(kNameColumn, kDialogueTop + 1);
+  assignBounded(state.FileName, console.readLine(kStringLength));
+
+  SaveNames names = saveNames(state.FileName);
+  state.PinName = names.PinName;
+  state.FileName = names.FileName;
+
+  // The form file is in place before the text copy is begun, so a text copy
+  // that fails still leaves the form saved.
+  if (!writeWhole(platform, state.PinName, formFileText(state.form))) return;
+  std::uint16_t year = 0, month = 0, day = 0, dayOfWeek = 0;
+  platform.clock.currentDate(year, month, day, dayOfWeek);
+  writeWhole(platform, state.FileName, textCopyText(state.form, dateText(year, month, day)));
+}
 
 }  // namespace veradozi

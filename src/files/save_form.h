@@ -1,3 +1,4 @@
+// The save command.
 #pragma once
 
 #include "form/form.h"
@@ -5,6 +6,10 @@
 
 namespace veradozi {
 
+// Asks for a name in the dialogue area and writes the form file, then the
+// dated text copy. Each file is replaced whole or not at all; when one
+// cannot be written the command says why, waits for a key and writes
+// nothing more. The form is never changed.
 void saveForm(ProgramState& state, Platform& platform);
 
 }  // namespace veradozi

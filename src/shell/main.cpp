@@ -12,7 +12,9 @@
 #include "platform/console.h"
 #include "platform/curses_terminal.h"
 #include "platform/failure.h"
+#include "platform/file_system.h"
 #include "platform/platform.h"
+#include "platform/printer.h"
 #include "platform/random.h"
 #include "shell/program.h"
 
@@ -38,6 +40,10 @@ Ending run() {
   SystemRandom random;
   SystemClock clock;
   Platform platform{console, random, clock, failure};
+  PosixFileSystem files;  // names without a directory part are in the working directory
+  platform.files = &files;
+  SpoolerPrinter printer;  // looks for the spooler only when asked to print
+  platform.printer = &printer;
   ProgramState state;
   try {
     int code = runProgram(state, platform);

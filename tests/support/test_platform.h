@@ -4,6 +4,8 @@
 
 #include "form/form.h"
 #include "platform/platform.h"
+#include "support/fake_file_system.h"
+#include "support/fake_printer.h"
 #include "support/fixed_clock.h"
 #include "support/fixed_random.h"
 #include "support/scripted_terminal.h"
@@ -15,9 +17,16 @@ struct TestPlatform {
   FixedRandom random;
   FixedClock clock;
   FailureState failure;
+  FakeFileSystem files;
+  FakePrinter printer;
   Console console{terminal, failure};
   Platform platform{console, random, clock, failure};
   ProgramState state;
+
+  TestPlatform() {
+    platform.printer = &printer;
+    platform.files = &files;
+  }
 
   const Screen& screen() const { return console.screen(); }
 };

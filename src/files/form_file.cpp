@@ -1,0 +1,83 @@
+#include "files/form_file.h"
+
+#include "platform/text_file.h"
+
+namespace veradozi {
+
+namespace {
+
+constexpr std::string_view kTextCopyFooter = "   A B C D E  F G H I J  K L M N O  P Q R S T  U V W X Y  Z  ";
+constexpr std::string_view kTextCopyLabelHeading = "label";
+
+bool holdsFullStop(std::string_view name) { return name.find('.') != std::string_view::npos; }
+
+std::string joined(std::string_view a, std::string_view b) {
+  std::string text(a);
+  text.append(b);
+  return text;
+}
+
+}  // namespace
+
+SaveNames saveNames(std::string_view typed) {
+  SaveNames names;
+  if (holdsFullStop(typed)) {
+    assignBounded(names.PinName, typed);
+    assignBounded(names.FileName, "x.txt");
+  } else {
+    assignBounded(names.PinName, joined(typed, ".pin"));
+    assignBounded(names.FileName, joined(typed, ".txt"));
+  }
+  return names;
+}
+
+std::string loadName(std::string_view typed) {
+  std::string name;
+  assignBounded(name, holdsFullStop(typed) ? std::string(typed) : joined(typed, ".pin"));
+  return name;
+}
+
+std::string formFileText(const Form& form) {
+  TextWriter file;
+  for (int line = 0; line < kFormLines; ++line) {
+    for (int column = 1; column <= kFormColumns; ++column) file.writeText(form.cell(line, column));
+    file.writeLine(form.label(line));
+  }
+  return file.text();
+}
+
+std::string dateText(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
+  return std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(int{year} - 1900);
+}
+
+std::string textCopyText(const Form& form, std::string_view date) {
+  TextWriter file;
+  file.writeLine(joined(kTextCopyFooter, kTextCopyLabelHeading));
+  file.writeLine("   ");
+  for (int line = 0; line < kFormLines; ++line) {
+    file.writeText(line);
+    file.writeText("  ");
+    for (int column = 1; column <= kFormColumns; ++column) {
+      file.writeText(form.cell(line, column));
+      file.writeText(' ');
+      // Columns come in groups of five, as under the letters of the header.
+      if (column % 5 == 0) file.writeText(' ');
+    }
+    file.writeLine(joined(" ", form.label(line)));
+  }
+  file.writeLine("   ");
+  file.writeLine(joined(kTextCopyFooter, date));
+  return file.text();
+}
+
+Form readFormFile(std::string_view bytes) {
+  TextReader file(bytes);
+  Form form;
+  for (int line = 0; line < kFormLines; ++line) {
+    for (int column = 1; column <= kFormColumns; ++column) form.cell(line, column) = file.readChar();
+    form.label(line) = file.readLine(kLabelLength);
+  }
+  return form;
+}
+
+}  // namespace veradozi

@@ -1,0 +1,56 @@
+// The print device. A print is one job handed to the system's print spooler
+// (`lp`, or `lpr` where there is no `lp`), and the caller learns whether the
+// spooler took it. What the job holds, and what to tell the user when it
+// fails, is the caller's business.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace veradozi {
+
+// Device error numbers; the failure code of a device error is 150 plus one of
+// them.
+namespace device_error {
+inline constexpr std::uint16_t kNotReady = 2;     // the spooler refused the job
+inline constexpr std::uint16_t kWriteFault = 10;  // the job could not be handed over
+inline constexpr std::uint16_t kGeneralFailure = 12;
+}  // namespace device_error
+
+struct PrintResult {
+  bool printed = true;
+  // When not printed: the spooler's own words, or the system's, followed by
+  // the failure code, as in "lp: Error - no default destination available.
+  // (error 152)".
+  std::string reason;
+};
+
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // Sends `job` as one print job, its bytes exactly as given, and waits for
+  // the device's answer.
+  virtual PrintResult printJob(std::string_view job) = 0;
+};
+
+// The system's print spooler. Nothing is opened or looked up when it is made,
+// so a machine without a spooler still starts; the spooler is looked up on
+// PATH at every print. The job goes to the spooler's standard input; its
+// standard output and error are collected and never reach the terminal. A
+// spooler that has not answered within `patience` is stopped and counts as
+// not ready, so a hung print service cannot freeze the program with the form
+// unsaved. The program ignores SIGPIPE, so a spooler that goes away before it
+// has read the job makes a failed write, not the end of the program.
+class SpoolerPrinter final : public Printer {
+ public:
+  explicit SpoolerPrinter(std::chrono::milliseconds patience = std::chrono::seconds(60)) : patience_(patience) {}
+
+  PrintResult printJob(std::string_view job) override;
+
+ private:
+  std::chrono::milliseconds patience_;
+};
+
+}  // namespace veradozi

@@ -1,0 +1,234 @@
+#include "files/load_form.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "files/file_fixtures.h"
+#include "files/save_form.h"
+#include "platform/file_system.h"
+#include "support/screen_text.h"
+#include "support/test_platform.h"
+
+namespace veradozi {
+namespace {
+
+using testing::expectScreen;
+using testing::kKnownFormFile;
+using testing::knownForm;
+using testing::Place;
+using testing::screenWith;
+using testing::TempDirectory;
+using testing::TestPlatform;
+
+const std::string kPrompt = "   Load file from:         (enter file without extension)";
+
+std::string padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+std::string nameNumber(int n) {
+  char name[16];
+  std::snprintf(name, sizeof name, "f%02d.pin", n);
+  return name;
+}
+
+// The load dialogue as it waits for the name, drawn over a screen whose rows
+// 1 to 25 are all marks, with `names` at the places given.
+std::vector<std::string> dialogueWith(const std::vector<Place>& names) {
+  std::vector<Place> places;
+  for (int row = 1; row <= 25; ++row) places.push_back({1, row, std::string(80, '#')});
+  places.push_back({1, 13, std::string(72, ' ')});
+  places.push_back({1, 14, padded("         Files:", 72)});
+  places.push_back({1, 15, std::string(72, ' ')});
+  places.push_back({1, 16, std::string(72, ' ')});
+  for (int row = 17; row <= 22; ++row) places.push_back({1, row, std::string(61, ' ')});
+  places.insert(places.end(), names.begin(), names.end());
+  places.push_back({1, 22, padded(kPrompt, 67)});
+  return screenWith(places);
+}
+
+// Marks every cell but the last, whose writing would scroll the screen.
+void markScreen(TestPlatform& t) {
+  for (int row = 1; row <= 25; ++row) {
+    t.console.moveCursor(1, row);
+    t.console.writeText(std::string(row == 25 ? 79 : 80, '#'));
+  }
+}
+
+struct ListingCase {
+  int files;
+  std::vector<Place> names;
+};
+
+void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.files << " files"; }
+
+class Listing : public ::testing::TestWithParam<ListingCase> {};
+
+TEST_P(Listing, PutsThreeNamesBesideTheHeadingThenFourARow) {
+  const ListingCase& c = GetParam();
+  TestPlatform t;
+  for (int n = 1; n <= c.files; ++n) t.files.listing.push_back(nameNumber(n));
+  t.files.files["f01.pin"] = kKnownFormFile;
+  markScreen(t);
+  t.terminal.line("f01");
+  loadForm(t.state, t.platform);
+
+  const Screen& asking = t.terminal.shown.front();
+  std::vector<std::string> expected = dialogueWith(c.names);
+  expected[24].back() = ' ';  // never marked
+  expectScreen(asking, expected);
+  EXPECT_EQ(asking.column(), 20);
+  EXPECT_EQ(asking.row(), 22);
+}
+
+// Rows 14 to 21 hold 31 names; the 32nd to 35th are under the prompt on row
+// 22, and the 36th to 40th follow on rows 23 and 24.
+std::vector<Place> fortyNames() {
+  std::vector<Place> places{{25, 14, "f01.pin"}, {40, 14, "f02.pin"}, {55, 14, "f03.pin"}};
+  int n = 4;
+  for (int row = 15; n <= 40; ++row) {
+    for (int column : {10, 25, 40, 55}) {
+      if (n <= 40) places.push_back({column, row, nameNumber(n++)});
+    }
+  }
+  return places;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Listing,
+    ::testing::Values(ListingCase{0, {}}, ListingCase{1, {{25, 14, "f01.pin"}}},
+                      ListingCase{3, {{25, 14, "f01.pin"}, {40, 14, "f02.pin"}, {55, 14, "f03.pin"}}},
+                      ListingCase{4,
+                                  {{25, 14, "f01.pin"}, {40, 14, "f02.pin"}, {55, 14, "f03.pin"}, {10, 15, "f04.pin"}}},
+                      ListingCase{8,
+                                  {{25, 14, "f01.pin"},
+                                   {40, 14, "f02.pin"},
+                                   {55, 14, "f03.pin"},
+                                   {10, 15, "f04.pin"},
+                                   {25, 15, "f05.pin"},
+                                   {40, 15, "f06.pin"},
+                                   {55, 15, "f07.pin"},
+                                   {10, 16, "f08.pin"}}},
+                      ListingCase{40, fortyNames()}),
+    [](const ::testing::TestParamInfo<ListingCase>& param) { return std::to_string(param.param.files) + "Files"; });
+
+TEST(Load, ListingPastTheBottomScrollsAndThePromptStillComes) {
+  TestPlatform t;
+  for (int n = 1; n <= 58; ++n) t.files.listing.push_back(nameNumber(n));
+  t.files.files["f58.pin"] = kKnownFormFile;
+  t.terminal.line("f58");
+  loadForm(t.state, t.platform);
+  const Screen& asking = t.terminal.shown.front();
+  // Names 44 to 47 fill row 25; from the 48th on, the names follow one
+  // another from column 1 of the bottom row, and every fourth ends the
+  // console line there, which scrolls the screen up by one.
+  EXPECT_EQ(asking.scrollCount(), 3u);
+  EXPECT_EQ(asking.rowText(22).substr(0, 67), padded(kPrompt, 67));
+  EXPECT_EQ(asking.rowText(24), padded("f52.pinf53.pinf54.pinf55.pin", 80));
+  EXPECT_EQ(asking.rowText(25), padded("f56.pinf57.pinf58.pin", 80));
+  EXPECT_EQ(t.state.form, knownForm());
+  EXPECT_EQ(t.screen(), Screen());
+}
+
+TEST(Load, LongNameIsCutBeforeItsNeighbour) {
+  TestPlatform t;
+  t.files.listing = {"a-very-long-form-file-name.pin", "b.pin", "c23456789012.pin", "d2345678901234.pin"};
+  t.files.files["b.pin"] = kKnownFormFile;
+  t.terminal.line("b");
+  loadForm(t.state, t.platform);
+  const Screen& asking = t.terminal.shown.front();
+  EXPECT_EQ(asking.rowText(14).substr(24, 56),
+            padded("a-very-long-f~", 15) + padded("b.pin", 15) + padded("c23456789012.~", 15) + "           ");
+  EXPECT_EQ(asking.rowText(15).substr(9, 15), "d234567890123~ ");
+}
+
+TEST(Load, ReplacesTheFormAndClearsTheScreen) {
+  TestPlatform t;
+  t.state.CharSet = "abc";
+  t.state.SetName = "a..c";
+  t.state.CodeWord = "JACKPOT";
+  t.files.files["bank.pin"] = kKnownFormFile;
+  t.terminal.line("bank");
+  loadForm(t.state, t.platform);
+  EXPECT_EQ(t.files.read, std::vector<std::string>{"bank.pin"});
+  EXPECT_EQ(t.state.form, knownForm());
+  EXPECT_EQ(t.state.FileName, "bank");
+  EXPECT_EQ(t.state.PinName, "bank.pin");
+  EXPECT_EQ(t.state.CharSet, "abc");
+  EXPECT_EQ(t.state.SetName, "a..c");
+  EXPECT_EQ(t.state.CodeWord, "JACKPOT");
+  EXPECT_EQ(t.screen(), Screen());
+  EXPECT_TRUE(t.terminal.scriptDone());
+}
+
+TEST(Load, NameWithAFullStopIsOpenedAsTyped) {
+  TestPlatform t;
+  t.files.files["old.frm"] = kKnownFormFile;
+  t.terminal.line("old.frm");
+  loadForm(t.state, t.platform);
+  EXPECT_EQ(t.files.read, std::vector<std::string>{"old.frm"});
+  EXPECT_EQ(t.state.form, knownForm());
+}
+
+TEST(Load, FileThatCannotBeReadLeavesTheFormAsItWas) {
+  struct Case {
+    std::string typed;
+    const char* message;
+  };
+  TempDirectory dir;
+  std::filesystem::create_directory(dir.path() / "forms.pin");
+  PosixFileSystem files(dir.path().string());
+  for (const Case& c :
+       std::vector<Case>{{"nosuch", "Cannot load nosuch.pin: No such file or directory (error 2)"},
+                         {"nodir/bank", "Cannot load nodir/bank.pin: No such file or directory (error 3)"},
+                         {"forms", "Cannot load forms.pin: Is a directory (error 21)"}}) {
+    TestPlatform t;
+    t.platform.files = &files;
+    t.state.form = knownForm();
+    t.terminal.line(c.typed).type(" ");
+    loadForm(t.state, t.platform);
+    std::string shown = t.terminal.shown.back().rowText(18).substr(3);
+    EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), c.message);
+    EXPECT_TRUE(t.terminal.scriptDone()) << c.typed;  // one key was waited for
+    EXPECT_EQ(t.state.form, knownForm()) << c.typed;
+    EXPECT_EQ(t.screen(), Screen()) << c.typed;
+  }
+}
+
+TEST(SaveThenLoad, GivesBackEveryCellAndLabel) {
+  TempDirectory dir;
+  PosixFileSystem files(dir.path().string());
+  Form form;
+  for (int line = 0; line < kFormLines; ++line) {
+    for (int column = 1; column <= kFormColumns; ++column) {
+      form.cell(line, column) = static_cast<char>(128 + (line * kFormColumns + column) % 128);
+    }
+    form.label(line) = std::string{'p', static_cast<char>(200 + line), ' ', ' ', ' ', ' '};
+  }
+  form.label(4) = "      ";
+  form.cell(2, 5) = '\r';
+  form.cell(2, 6) = '\n';
+  form.cell(7, 26) = '\x1a';
+
+  TestPlatform saving;
+  saving.platform.files = &files;
+  saving.state.form = form;
+  saving.terminal.line("bank");
+  saveForm(saving.state, saving.platform);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.pin", "bank.txt"}));
+
+  TestPlatform loading;
+  loading.platform.files = &files;
+  loading.terminal.line("bank");
+  loadForm(loading.state, loading.platform);
+  EXPECT_EQ(loading.state.form, form);
+  EXPECT_EQ(loading.terminal.shown.front().rowText(14).substr(24, 8), "bank.pin");
+}
+
+}  // namespace
+}  // namespace veradozi

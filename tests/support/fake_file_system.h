@@ -1,0 +1,46 @@
+// Files for tests, in memory: a map from name to contents, a listing of
+// the working directory, and refusals set up per name.
+#pragma once
+
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace veradozi::testing {
+
+class FakeFileSystem final : public FileSystem {
+ public:
+  std::optional<SystemFailure> replaceFile(const std::string& name, std::string_view contents) override {
+    replaced.push_back(name);
+    if (auto refusal = refusals.find(name); refusal != refusals.end()) return refusal->second;
+    files[name] = std::string(contents);
+    return std::nullopt;
+  }
+
+  std::optional<SystemFailure> readFile(const std::string& name, std::string& contents) override {
+    read.push_back(name);
+    if (auto refusal = refusals.find(name); refusal != refusals.end()) return refusal->second;
+    auto file = files.find(name);
+    if (file == files.end()) return describeSystemError(ENOENT);
+    contents = file->second;
+    return std::nullopt;
+  }
+
+  std::vector<std::string> findFiles(std::string_view) override { return listing; }
+
+  std::map<std::string, std::string> files;
+  // What the directory search gives, in order.
+  std::vector<std::string> listing;
+  // Names the system refuses to write or read, with its words.
+  std::map<std::string, SystemFailure> refusals;
+  // Every name asked for, in order.
+  std::vector<std::string> replaced;
+  std::vector<std::string> read;
+};
+
+}  // namespace veradozi::testing
