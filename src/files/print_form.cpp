@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/command_failure.h"
+#include "files/form_file.h"
 #include "platform/printer.h"
 
 namespace veradozi {
@@ -36,11 +37,6 @@ std::string formLine(const Form& form, int line) {
   text += ' ';
   text += form.label(line);
   return text;
-}
-
-// The month, the day and the year less 1900, with no leading zeros: 3/7/124.
-std::string dateText(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
-  return std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year - 1900);
 }
 
 std::string printedForm(const Form& form, const std::string& date) {
