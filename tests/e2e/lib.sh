@@ -8,6 +8,7 @@
 #   e2e_type TEXT              literal text, no Enter
 #   e2e_line TEXT              literal text, then Enter
 #   e2e_wait_for TEXT [SECS]   wait until TEXT is on the screen
+#   e2e_wait_row N TEXT [SECS] wait until row N holds TEXT
 #   e2e_screen                 the screen now, one line a row
 #   e2e_row N                  row N (1-based) of the screen
 #   e2e_wait_exit [SECS]       wait for the program to end; prints its status
@@ -82,6 +83,15 @@ e2e_wait_for() {
     sleep 0.05
   done
   fail "did not see: $text"
+}
+
+e2e_wait_row() {
+  local row=$1 text=$2 secs=${3:-10} i
+  for i in $(seq $((secs * 20))); do
+    e2e_row "$row" | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  fail "row $row did not show: $text"
 }
 
 e2e_wait_exit() {

@@ -76,6 +76,27 @@ e2e_keys X
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || fail "X after a resize ended with $status"
 
+# Every resize repaints: larger, 24 rows, too small, and back.
+e2e_start 80 25
+e2e_enter_code_word "jackpot"
+header="A B C D E F G H I J K L M N O P Q R S T U V W X Y Z   label"
+e2e_resize 100 30
+e2e_wait_row 22 "X to exit."
+e2e_wait_row 2 "$header"
+e2e_resize 80 24
+e2e_wait_row 21 "X to exit."
+e2e_wait_row 1 "$header"
+e2e_resize 60 20
+e2e_wait_for "Please make the terminal at least 80 columns by 24 rows."
+e2e_keys 3  # nothing can be seen, so nothing is typed
+e2e_resize 80 25
+e2e_wait_row 22 "X to exit."
+e2e_wait_row 2 "$header"
+e2e_screen | grep -qF "<--" && fail "a key typed while the terminal was too small was taken"
+e2e_keys X
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || fail "X after resizes ended with $status"
+
 # Not a terminal: one line on standard error and exit code 1.
 out=$("$VZ_BIN" </dev/null 2>&1 >/dev/null)
 code=$?
