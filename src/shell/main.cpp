@@ -39,11 +39,9 @@ Ending run() {
   Console console{*terminal, failure};
   SystemRandom random;
   SystemClock clock;
-  Platform platform{console, random, clock, failure};
-  PosixFileSystem files;  // names without a directory part are in the working directory
-  platform.files = &files;
+  PosixFileSystem files;   // names without a directory part are in the working directory
   SpoolerPrinter printer;  // looks for the spooler only when asked to print
-  platform.printer = &printer;
+  Platform platform{console, random, clock, failure, &files, &printer};
   ProgramState state;
   try {
     int code = runProgram(state, platform);

@@ -20,13 +20,8 @@ struct TestPlatform {
   FakeFileSystem files;
   FakePrinter printer;
   Console console{terminal, failure};
-  Platform platform{console, random, clock, failure};
+  Platform platform{console, random, clock, failure, &files, &printer};
   ProgramState state;
-
-  TestPlatform() {
-    platform.printer = &printer;
-    platform.files = &files;
-  }
 
   const Screen& screen() const { return console.screen(); }
 };
