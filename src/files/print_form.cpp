@@ -63,10 +63,7 @@ void printForm(ProgramState& state, Platform& platform) {
   platform.clock.currentDate(year, month, day, dayOfWeek);
   const std::string job = printedForm(state.form, dateText(year, month, day));
 
-  PrintResult result = platform.printer != nullptr
-                           ? platform.printer->printJob(job)
-                           : PrintResult{false, "no printer (error " +
-                                                    std::to_string(failure_code::kDeviceError + device_error::kNotReady) + ")"};
+  PrintResult result = platform.printer->printJob(job);
   if (!result.printed) reportCommandFailure(platform, "Cannot print: " + result.reason);
 }
 

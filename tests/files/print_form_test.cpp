@@ -160,21 +160,15 @@ TEST(PrintForm, APrintThatSucceedsLeavesScreenFormAndKeysAlone) {
 }
 
 TEST(PrintForm, AFailedPrintSaysWhyWaitsForAKeyAndKeepsTheForm) {
-  struct Case {
-    const char* what;
-    bool printerThere;
-    std::string reason;
+  const std::string reasons[] = {
+      "lp: Error - no default destination available. (error 152)",
+      "lp: No such file or directory (error 2)",
   };
-  const Case cases[] = {
-      {"spooler refuses", true, "lp: Error - no default destination available. (error 152)"},
-      {"no printer at all", false, "no printer (error 152)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const std::string& reason : reasons) {
+    SCOPED_TRACE(reason);
     TestPlatform t;
     t.state.form = knownForm();
-    if (!c.printerThere) t.platform.printer = nullptr;
-    t.printer.answer = PrintResult{false, c.reason};
+    t.printer.answer = PrintResult{false, reason};
     // The menu in the dialogue area, and a row of the form above it.
     t.console.moveCursor(3, 4);
     t.console.writeText("0    A B C");
@@ -188,7 +182,7 @@ TEST(PrintForm, AFailedPrintSaysWhyWaitsForAKeyAndKeepsTheForm) {
 
     ASSERT_FALSE(t.terminal.shown.empty());
     expectScreen(t.terminal.shown.back(),
-                 screenWith({{3, 4, "0    A B C"}, {4, 18, "Cannot print: " + c.reason}}));
+                 screenWith({{3, 4, "0    A B C"}, {4, 18, "Cannot print: " + reason}}));
     EXPECT_EQ(t.terminal.keysTaken, 1);
     EXPECT_EQ(t.state.form, knownForm());
     EXPECT_EQ(t.failure.pendingFailure, 0);
