@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "form/screen_layout.h"
+#include "form/dialogue.h"
 
 namespace veradozi {
 
@@ -12,8 +12,7 @@ constexpr int kMessageColumn = 4;
 
 void reportCommandFailure(Platform& platform, std::string_view message) {
   Console& console = platform.console;
-  console.moveCursor(1, kDialogueTop);
-  for (int row = kDialogueTop; row <= kDialogueBottom; ++row) console.writeLine(std::string(kDialogueWidth, ' '));
+  blankDialogueRows(console);
   console.moveCursor(kMessageColumn, kDialogueTop + 1);
   console.writeText(message);
   (void)console.readKey();

@@ -4,7 +4,7 @@
 
 #include "files/command_failure.h"
 #include "files/form_file.h"
-#include "form/screen_layout.h"
+#include "form/dialogue.h"
 #include "platform/file_system.h"
 
 namespace veradozi {
@@ -21,12 +21,6 @@ constexpr int kSlotWidth = 15;
 constexpr std::string_view kLoadPrompt = "   Load file from:         (enter file without extension)";
 constexpr std::size_t kLoadPromptWidth = 67;
 constexpr int kLoadNameColumn = 20;  // two columns after the prompt's colon
-
-std::string padded(std::string_view text, std::size_t width) {
-  std::string line(text);
-  line.resize(width, ' ');
-  return line;
-}
 
 // A name as the listing shows it. One that would run into the next name is
 // cut, its last shown character a tilde, so one column of every slot stays
@@ -65,7 +59,7 @@ void loadForm(ProgramState& state, Platform& platform) {
   console.writeLine(padded(kFilesHeading, kListingWidth));
   console.writeLine(wide);
   console.writeLine(wide);
-  for (int row = kDialogueTop; row <= kDialogueBottom; ++row) console.writeLine(std::string(kDialogueWidth, ' '));
+  blankDialogueRows(console);
 
   listFormFiles(platform);
 

@@ -5,7 +5,7 @@
 
 #include "files/command_failure.h"
 #include "files/form_file.h"
-#include "form/screen_layout.h"
+#include "form/dialogue.h"
 #include "platform/file_system.h"
 
 namespace veradozi {
@@ -14,12 +14,6 @@ namespace {
 
 constexpr std::string_view kSavePrompt = "   Save file to:         (enter name without extension.)";
 constexpr int kNameColumn = 18;    // two columns after the prompt's colon
-
-std::string padded(std::string_view text, std::size_t width) {
-  std::string line(text);
-  line.resize(width, ' ');
-  return line;
-}
 
 // Replaces the file `name`, or says why it could not.
 bool writeWhole(Platform& platform, const std::string& name, const std::string& contents) {
@@ -35,10 +29,10 @@ bool writeWhole(Platform& platform, const std::string& name, const std::string& 
 
 void saveForm(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
-  const std::string blank(kDialogueWidth, ' ');
+  const std::string blank = padded("");
   console.moveCursor(1, kDialogueTop);
   console.writeLine(blank);
-  console.writeLine(padded(kSavePrompt, kDialogueWidth));
+  console.writeLine(padded(kSavePrompt));
   for (int row = kDialogueTop + 2; row <= kDialogueBottom; ++row) console.writeLine(blank);
   console.moveCursor(kNameColumn, kDialogueTop + 1);
   assignBounded(state.FileName, console.readLine(kStringLength));

@@ -2,13 +2,12 @@
 
 #include <string>
 
-#include "form/screen_layout.h"
+#include "form/dialogue.h"
 
 namespace veradozi {
 
 namespace {
 
-const std::string kBlankRow(kDialogueWidth, ' ');
 const std::string kNoMessage = "  ";
 const std::string kNotInSet = "Characters not in requested set, reenter please.";
 // A passcode character past the code word's length has no column to go to.
@@ -26,10 +25,6 @@ std::string menuPair(int left, int right) {
   return row;
 }
 
-void blankDialogueRows(Console& console, int rows) {
-  console.moveCursor(1, kDialogueTop);
-  for (int i = 0; i < rows; ++i) console.writeLine(kBlankRow);
-}
 
 // Draws the set menu with `message` on its bottom row until a key 1 to 6
 // is pressed, and gives that set's number. A long message runs on past
@@ -79,7 +74,7 @@ void askLineEntry(ProgramState& state, Platform& platform) {
 
   console.moveCursor(kMarkerColumn, lineRow);
   console.writeLine("<--");
-  blankDialogueRows(console, 6);
+  blankDialogueRows(console);
   console.moveCursor(1, kDialogueTop);
   console.writeText("Enter Label (6 characters) ");
   assignBounded(state.Label, console.readLine(kLabelLength), kLabelLength);
@@ -94,7 +89,7 @@ void askLineEntry(ProgramState& state, Platform& platform) {
     assignBounded(state.CharSet, setPool(choice, state));
     assignBounded(state.SetName, menuSet(choice).SetName);
 
-    blankDialogueRows(console, 6);
+    blankDialogueRows(console);
     console.moveCursor(5, 18);
     console.writeLine("Characters:  " + state.SetName);
     console.moveCursor(5, 20);

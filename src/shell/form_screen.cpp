@@ -2,17 +2,13 @@
 
 #include <string>
 
+#include "form/dialogue.h"
+
 namespace veradozi {
 
 namespace {
 
 const std::string kColumnHeader = "     A B C D E F G H I J K L M N O P Q R S T U V W X Y Z   label";
-
-std::string menuText(const char* text) {
-  std::string line = text;
-  line.resize(kDialogueWidth, ' ');
-  return line;
-}
 
 }  // namespace
 
@@ -39,12 +35,12 @@ void showForm(ProgramState& state, Platform& platform) {
   console.writeLine(kColumnHeader);
 
   console.moveCursor(1, kDialogueTop);
-  console.writeLine(std::string(kDialogueWidth, ' '));
-  console.writeLine(menuText("enter 0..9 to change a line"));
-  console.writeLine(menuText("      S,s to save the data"));
-  console.writeLine(menuText("      L,l to load new data"));
-  console.writeLine(menuText("      P,p to print the form"));
-  console.writeLine(menuText("      X to exit."));
+  console.writeLine(padded(""));
+  console.writeLine(padded("enter 0..9 to change a line"));
+  console.writeLine(padded("      S,s to save the data"));
+  console.writeLine(padded("      L,l to load new data"));
+  console.writeLine(padded("      P,p to print the form"));
+  console.writeLine(padded("      X to exit."));
   console.moveCursor(3, kDialogueTop);
   console.writeText("    ");
 
