@@ -32,8 +32,6 @@ expected_printout >"$E2E_DIR/expected"
 e2e_keys p
 expect_printout "$output" "$E2E_DIR/expected" 60
 [ "$(e2e_screen)" = "$before" ] || fail "the screen changed while printing"
-e2e_keys X
-status=$(e2e_wait_exit)
-[ "$status" = 0 ] || fail "X after a print ended with $status"
+e2e_exit_with_x "after a print"
 
 echo "cups_print_test: the form arrived through queue $dest"

@@ -5,21 +5,7 @@
 
 code_word=JACKPOT
 
-# The character of terminal row ROW under the form column named by LETTER.
-cell() {
-  local row=$1 letter=$2
-  local column=$(( 6 + 2 * ($(printf '%d' "'$letter") - 64) ))
-  e2e_row "$row" | cut -c "$column"
-}
-
-# The first LENGTH characters of form line LINE, read by the code word.
-read_back() {
-  local line=$1 length=$2 text="" j
-  for (( j = 0; j < length; j++ )); do
-    text+=$(cell $(( line + 4 )) "${code_word:j:1}")
-  done
-  printf '%s' "$text"
-}
+read_back() { e2e_read_back "$code_word" "$1" "$2"; }
 
 e2e_start 80 25
 e2e_enter_code_word "jackpot"
@@ -74,7 +60,5 @@ e2e_wait_for "X to exit."
 [ "$(read_back 0 7)" = "secrets" ] || fail "line 0 gives back '$(read_back 0 7)', not secrets"
 [ "$(read_back 3 4)" = "X7+Q" ] || fail "line 3 changed with line 0"
 
-e2e_keys X
-status=$(e2e_wait_exit)
-[ "$status" = 0 ] || fail "X ended with $status"
+e2e_exit_with_x "at the form screen"
 echo "hide_passcode: all passed"

@@ -12,6 +12,8 @@
 #   e2e_screen                 the screen now, one line a row
 #   e2e_row N                  row N (1-based) of the screen
 #   e2e_wait_exit [SECS]       wait for the program to end; prints its status
+#   e2e_exit_with_x WHEN       press X and expect exit code 0 (WHEN names the moment)
+#   e2e_read_back WORD LINE N  the first N characters of form line LINE under WORD
 #   e2e_stty_before/after      the terminal settings around the run
 #   e2e_signal SIG             send a signal to the program
 #   fail MESSAGE               report and end the test with status 1
@@ -105,6 +107,25 @@ e2e_wait_exit() {
     sleep 0.05
   done
   fail "the program did not end"
+}
+
+e2e_exit_with_x() {
+  local status
+  e2e_keys X
+  status=$(e2e_wait_exit)
+  [ "$status" = 0 ] || fail "X $1 ended with $status"
+}
+
+# A passcode read back as its owner reads it: the characters of the form
+# line under the code word's letters, in the code word's order.
+e2e_read_back() {
+  local word=$1 line=$2 length=$3 text="" j letter column
+  for (( j = 0; j < length; j++ )); do
+    letter=${word:j:1}
+    column=$(( 6 + 2 * ($(printf '%d' "'$letter") - 64) ))
+    text+=$(e2e_row $(( line + 4 )) | cut -c "$column")
+  done
+  printf '%s' "$text"
 }
 
 e2e_stty_before() { cat "$E2E_DIR/stty.before"; }

@@ -37,9 +37,7 @@ done
 expect_printout "$E2E_DIR/spool/job" "$E2E_DIR/expected"
 sleep 0.3
 [ "$(e2e_screen)" = "$before" ] || fail "the screen changed while printing"
-e2e_keys X
-status=$(e2e_wait_exit)
-[ "$status" = 0 ] || fail "X after a print ended with $status"
+e2e_exit_with_x "after a print"
 
 # No spooler, and one that refuses: the message, a key, and the same form.
 failures=(
@@ -65,9 +63,7 @@ for k in 0 1; do
     sleep 0.05
   done
   [ "$(e2e_screen)" = "$before" ] || fail "the form screen did not come back after: ${messages[$k]}"
-  e2e_keys X
-  status=$(e2e_wait_exit)
-  [ "$status" = 0 ] || fail "X after a failed print ended with $status"
+  e2e_exit_with_x "after a failed print"
 done
 
 echo "print_form: all passed"

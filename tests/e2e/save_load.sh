@@ -5,16 +5,7 @@
 
 code_word=JACKPOT
 
-# The first LENGTH characters of form line LINE, read by the code word.
-read_back() {
-  local line=$1 length=$2 text="" j letter column
-  for (( j = 0; j < length; j++ )); do
-    letter=${code_word:j:1}
-    column=$(( 6 + 2 * ($(printf '%d' "'$letter") - 64) ))
-    text+=$(e2e_row $(( line + 4 )) | cut -c "$column")
-  done
-  printf '%s' "$text"
-}
+read_back() { e2e_read_back "$code_word" "$1" "$2"; }
 
 form_rows() { e2e_screen | sed -n '4,13p'; }
 
@@ -51,9 +42,7 @@ e2e_wait_for "X to exit."
 [ "$(form_rows)" = "$saved" ] || fail "the form changed after a failed save"
 [ "$(e2e_row 18)" = "enter 0..9 to change a line" ] || fail "the message left something on row 18"
 
-e2e_keys X
-status=$(e2e_wait_exit)
-[ "$status" = 0 ] || fail "X ended with $status"
+e2e_exit_with_x "at the form screen"
 
 # The next run makes a new form; loading brings the saved one back.
 e2e_start 80 25
@@ -80,7 +69,5 @@ e2e_wait_for "X to exit."
 # The terminal copy drops trailing blanks, so the label's two spaces do not show.
 [ "$(e2e_row 7 | cut -c 62-67)" = "bank" ] || fail "line 3 lost its label"
 
-e2e_keys X
-status=$(e2e_wait_exit)
-[ "$status" = 0 ] || fail "X ended with $status"
+e2e_exit_with_x "at the form screen"
 echo "save_load: all passed"

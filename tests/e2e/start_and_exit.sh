@@ -14,9 +14,7 @@ for size in "80 25" "80 24"; do
   e2e_row "$top" | grep -qF "  A B C D E F G H I J K L M N O P Q R S T U V W X Y Z   label" ||
     fail "header not on terminal row $top at $1x$2"
   e2e_keys x
-  e2e_keys X
-  status=$(e2e_wait_exit)
-  [ "$status" = 0 ] || fail "X ended with $status at $1x$2"
+  e2e_exit_with_x "at $1x$2"
   [ "$(e2e_stty_before)" = "$(e2e_stty_after)" ] || fail "terminal settings changed by X at $1x$2"
 done
 
@@ -72,9 +70,7 @@ e2e_wait_for "Please make the terminal at least 80 columns by 24 rows."
 e2e_resize 80 25
 e2e_wait_for "Codeword:"
 e2e_enter_code_word "jackpot"
-e2e_keys X
-status=$(e2e_wait_exit)
-[ "$status" = 0 ] || fail "X after a resize ended with $status"
+e2e_exit_with_x "after a resize"
 
 # Every resize repaints: larger, 24 rows, too small, and back.
 e2e_start 80 25
@@ -93,9 +89,7 @@ e2e_resize 80 25
 e2e_wait_row 22 "X to exit."
 e2e_wait_row 2 "$header"
 e2e_screen | grep -qF "<--" && fail "a key typed while the terminal was too small was taken"
-e2e_keys X
-status=$(e2e_wait_exit)
-[ "$status" = 0 ] || fail "X after resizes ended with $status"
+e2e_exit_with_x "after resizes"
 
 # Not a terminal: one line on standard error and exit code 1.
 out=$("$VZ_BIN" </dev/null 2>&1 >/dev/null)
