@@ -23,6 +23,10 @@ case "$uri" in
 esac
 output=$(printf '%s' "$uri" | sed -e 's|^file:||' -e 's|^/*|/|')
 [ -w "$output" ] || skip "cannot empty the queue's file $output"
+# The queue is the machine's: two test runs at once would read each other's
+# jobs, so one run at a time holds it.
+exec 9>"${TMPDIR:-/tmp}/veradozi-print-queue.lock"
+flock 9
 : >"$output"
 
 e2e_start 80 25
