@@ -1,26 +1,45 @@
-# Thin front over the CMake presets.
+# Thin front over the CMake presets. Each goal first checks (and installs)
+# the packages it needs: see tools/setup-machine.sh.
+#
+#   make run        build the program alone (build-program/) and start it
+#   make build      build the program and the tests (build/)
+#   make test       build and run every test, plain and under the sanitizers
 JOBS ?= $(shell nproc)
+SETUP = tools/setup-machine.sh
 
-.PHONY: all build run test test-default test-sanitize clean
+# Configures a preset quietly; its output is shown when it fails.
+configure = @out=$$(cmake --preset $(1) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
+
+.PHONY: all setup-program setup-tests program run build test test-plain test-sanitize clean
 
 all: build
 
-build:
-	cmake --preset default >/dev/null
-	cmake --build --preset default -j $(JOBS)
+setup-program:
+	@$(SETUP) program
 
-run: build
-	./build/veradozi
+setup-tests:
+	@$(SETUP) program tests
 
-test: test-default test-sanitize
+program: setup-program
+	$(call configure,program)
+	cmake --build --preset program -j $(JOBS)
 
-test-default: build
-	ctest --preset default -j $(JOBS)
+run: program
+	./build-program/veradozi
 
-test-sanitize:
-	cmake --preset sanitize >/dev/null
+build: setup-tests
+	$(call configure,tests)
+	cmake --build --preset tests -j $(JOBS)
+
+test: test-plain test-sanitize
+
+test-plain: build
+	ctest --preset tests -j $(JOBS)
+
+test-sanitize: setup-tests
+	$(call configure,sanitize)
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-program build-sanitize
