@@ -84,5 +84,20 @@ TEST(CommandLoop, BreakAtTheMenuEndsWith255) {
   }
 }
 
+TEST(CommandLoop, TheProgramCarriesOnAfterAFailedPrint) {
+  TestPlatform t;
+  t.printer.answer = PrintResult{false, "lp: No such file or directory (error 2)"};
+  t.terminal.line("jackpot").type(" ").type("p").type(" ").type("P").type(" ").type("X");
+
+  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  EXPECT_TRUE(t.terminal.scriptDone());
+  EXPECT_EQ(t.printer.jobs.size(), 2u);
+  int messages = 0;
+  for (const Screen& s : t.terminal.shown) {
+    messages += s.rowText(18).substr(3).starts_with("Cannot print: lp: No such file or directory (error 2) ") ? 1 : 0;
+  }
+  EXPECT_EQ(messages, 2);
+}
+
 }  // namespace
 }  // namespace veradozi

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/file_fixtures.h"
+#include "support/temp_directory.h"
 
 namespace veradozi {
 namespace {
