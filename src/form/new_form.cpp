@@ -4,22 +4,6 @@
 
 namespace veradozi {
 
-const std::string_view kLabelPool =
-    "pin   " "bank  " "faxcod" "house " "boxkey" "button"
-    "plug  " "pinbox" "driver" "key   " "save  " "lock1 "
-    "faxkey" "foggy " "x-ray " "box   " "office" "boxes "
-    "check " "fax   " "car   " "sport " "keys  " "pinlok"
-    "lock2 " "pin   " "plate " "button" "keyhol" "lock  "
-    "switch" "clock " "disk  " "box   ";
-
-const std::string_view kWideSet =
-    "abcdefghijklmnopqrstuvwxyz"
-    "abcdefghijklmnopqrstuvwxyz"
-    "abcdefghijklmnopqrstuvwxyz"
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-    "0123456789+-.:;{}[]()*"
-    "0123456789+-.:;{}[]()*";
-
 char drawFrom(std::string_view pool, RandomSource& random) {
   std::uint16_t r = random.randomBelow(static_cast<std::uint16_t>(pool.size()));
   return pool[r];
@@ -28,7 +12,7 @@ char drawFrom(std::string_view pool, RandomSource& random) {
 void newForm(ProgramState& state, Platform& platform) {
   state.LabelPool = kLabelPool;
   state.WideSet = kWideSet;
-  state.CharSet = "0123456789";
+  state.CharSet = kCharacterSets[0].pool;  // the digits of set 1
 
   // Ten labels of six characters must fit after the start, so the start is
   // one of the first 24 labels.
