@@ -16,12 +16,14 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/key_decoding.h"
 
 namespace veradozi {
 
@@ -49,6 +51,8 @@ bool takeSignal(int signo) {
   gSignalSeen[signo] = 0;
   return true;
 }
+
+constexpr KeyCodes kKeyCodes{OK, KEY_CODE_YES, KEY_RESIZE, KEY_BACKSPACE, KEY_ENTER, KEY_BREAK};
 
 constexpr const char* kTooSmall = "Please make the terminal at least 80 columns by 24 rows.";
 
@@ -226,33 +230,18 @@ Key CursesTerminal::nextKey() {
     if (takeSignal(SIGWINCH)) state_->resize();
 
     wint_t typed = 0;
-    int got = get_wch(&typed);
-    if (got == KEY_CODE_YES) {
-      switch (typed) {
-        case KEY_RESIZE:
-          state_->resize();
-          continue;
-        case KEY_BACKSPACE:
-          if (state_->tooSmall) continue;
-          return Key::of(Key::Kind::kBackspace);
-        case KEY_ENTER:
-          if (state_->tooSmall) continue;
-          return Key::of(Key::Kind::kEnter);
-        case KEY_BREAK:
-          return Key::of(Key::Kind::kBreak);
-        default:
-          if (state_->tooSmall) continue;
-          return Key::of(Key::Kind::kOther);
-      }
-    }
-    if (got == OK) {
-      if (typed == 3) return Key::of(Key::Kind::kBreak);
-      if (state_->tooSmall) continue;  // nothing can be seen; nothing is typed
-      if (typed == '\r' || typed == '\n') return Key::of(Key::Kind::kEnter);
-      if (typed == 8 || typed == 127) return Key::of(Key::Kind::kBackspace);
-      if (typed < 32) return Key::character(static_cast<unsigned char>(typed));
-      if (auto byte = byteOf(static_cast<char32_t>(typed))) return Key::character(*byte);
-      return Key::of(Key::Kind::kOther);
+    const int got = get_wch(&typed);
+    const DecodedKey decoded = decodeKey({got, static_cast<std::uint32_t>(typed)}, state_->tooSmall, kKeyCodes);
+    switch (decoded.action) {
+      case DecodedKey::Action::kKey:
+        return decoded.key;
+      case DecodedKey::Action::kIgnore:
+        continue;
+      case DecodedKey::Action::kResize:
+        state_->resize();
+        continue;
+      case DecodedKey::Action::kWait:
+        break;
     }
 
     // Nothing ready: block in the operating system until a key or a signal.

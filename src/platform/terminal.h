@@ -24,6 +24,7 @@ struct Key {
 
   static Key character(unsigned char b) { return Key{Kind::kCharacter, b, 0}; }
   static Key of(Kind k, int c = 0) { return Key{k, 0, c}; }
+  friend bool operator==(const Key&, const Key&) = default;
 };
 
 class Terminal {

@@ -1,0 +1,47 @@
+// Turning what the terminal library read into console keys. The rules live
+// here, with no terminal header: the renderer passes in the few library
+// numbers they depend on, so the whole table can be tested without a
+// terminal.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/terminal.h"
+
+namespace veradozi {
+
+// The terminal library's numbers that decoding depends on.
+struct KeyCodes {
+  int ok;          // the read gave a character
+  int keyCodeYes;  // the read gave a function key
+  // Function keys that mean something here; every other one types nothing.
+  int resize;
+  int backspace;
+  int enter;
+  int breakKey;
+};
+
+// One read: what the library returned, and the character or function key
+// it filled in.
+struct KeyRead {
+  int got;
+  std::uint32_t typed;
+};
+
+struct DecodedKey {
+  enum class Action {
+    kKey,     // hand `key` to the console
+    kIgnore,  // nothing for the console; read again at once
+    kResize,  // the terminal changed size: repaint, then read again
+    kWait,    // nothing was ready: wait for input
+  };
+  Action action = Action::kWait;
+  Key key;
+};
+
+// Decodes one read. While the terminal is too small to show the screen,
+// nothing can be seen, so nothing is typed either: only the break key and
+// resizes still count.
+DecodedKey decodeKey(KeyRead read, bool tooSmall, const KeyCodes& codes);
+
+}  // namespace veradozi

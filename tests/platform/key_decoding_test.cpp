@@ -1,0 +1,88 @@
+#include "platform/key_decoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace veradozi {
+namespace {
+
+using Action = DecodedKey::Action;
+using Kind = Key::Kind;
+
+// Made-up library numbers, none equal to a character code that matters, so
+// a rule that used a library number of its own instead of these shows.
+constexpr KeyCodes kCodes{7, 900, 901, 902, 903, 904};
+constexpr int kNothingReady = -1;
+
+KeyRead character(std::uint32_t c) { return {kCodes.ok, c}; }
+KeyRead functionKey(int code) { return {kCodes.keyCodeYes, static_cast<std::uint32_t>(code)}; }
+
+struct Case {
+  std::string what;
+  KeyRead read;
+  Action action;
+  Key key;  // compared when the action hands a key over
+};
+
+void expectDecoded(const std::vector<Case>& cases, bool tooSmall) {
+  for (const Case& c : cases) {
+    const DecodedKey decoded = decodeKey(c.read, tooSmall, kCodes);
+    EXPECT_EQ(decoded.action, c.action) << c.what;
+    if (c.action == Action::kKey) {
+      EXPECT_EQ(decoded.key, c.key) << c.what << ": kind " << static_cast<int>(decoded.key.kind) << " byte "
+                                    << static_cast<int>(decoded.key.byte);
+    }
+  }
+}
+
+TEST(KeyDecoding, ReadsBecomeConsoleKeys) {
+  expectDecoded(
+      {
+          {"a letter", character('a'), Action::kKey, Key::character('a')},
+          {"a space", character(' '), Action::kKey, Key::character(' ')},
+          {"the last ASCII character", character('~'), Action::kKey, Key::character('~')},
+          {"a code page glyph", character(U'\u00C7'), Action::kKey, Key::character(0x80)},
+          {"a glyph for a control byte", character(U'\u263A'), Action::kKey, Key::character(1)},
+          {"a character the code page lacks", character(U'\u20AC'), Action::kKey, Key::of(Kind::kOther)},
+          {"carriage return", character('\r'), Action::kKey, Key::of(Kind::kEnter)},
+          {"line feed", character('\n'), Action::kKey, Key::of(Kind::kEnter)},
+          {"Ctrl-H", character(8), Action::kKey, Key::of(Kind::kBackspace)},
+          {"Delete", character(127), Action::kKey, Key::of(Kind::kBackspace)},
+          {"Ctrl-C", character(3), Action::kKey, Key::of(Kind::kBreak)},
+          {"Tab passes as its byte", character('\t'), Action::kKey, Key::character('\t')},
+          {"Ctrl-A passes as its byte", character(1), Action::kKey, Key::character(1)},
+          {"the Enter key", functionKey(kCodes.enter), Action::kKey, Key::of(Kind::kEnter)},
+          {"the Backspace key", functionKey(kCodes.backspace), Action::kKey, Key::of(Kind::kBackspace)},
+          {"the Break key", functionKey(kCodes.breakKey), Action::kKey, Key::of(Kind::kBreak)},
+          {"an arrow", functionKey(1000), Action::kKey, Key::of(Kind::kOther)},
+          {"a function key numbered like a letter", functionKey('a'), Action::kKey, Key::of(Kind::kOther)},
+          {"a resize", functionKey(kCodes.resize), Action::kResize, {}},
+          {"nothing ready", {kNothingReady, 0}, Action::kWait, {}},
+          {"a result that is neither", {12345, 'a'}, Action::kWait, {}},
+      },
+      false);
+}
+
+TEST(KeyDecoding, ATooSmallTerminalTakesOnlyBreakAndResize) {
+  expectDecoded(
+      {
+          {"a letter", character('a'), Action::kIgnore, {}},
+          {"carriage return", character('\r'), Action::kIgnore, {}},
+          {"Delete", character(127), Action::kIgnore, {}},
+          {"Ctrl-A", character(1), Action::kIgnore, {}},
+          {"a character the code page lacks", character(U'\u20AC'), Action::kIgnore, {}},
+          {"the Enter key", functionKey(kCodes.enter), Action::kIgnore, {}},
+          {"the Backspace key", functionKey(kCodes.backspace), Action::kIgnore, {}},
+          {"an arrow", functionKey(1000), Action::kIgnore, {}},
+          {"Ctrl-C", character(3), Action::kKey, Key::of(Kind::kBreak)},
+          {"the Break key", functionKey(kCodes.breakKey), Action::kKey, Key::of(Kind::kBreak)},
+          {"a resize", functionKey(kCodes.resize), Action::kResize, {}},
+          {"nothing ready", {kNothingReady, 0}, Action::kWait, {}},
+      },
+      true);
+}
+
+}  // namespace
+}  // namespace veradozi
