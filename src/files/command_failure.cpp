@@ -13,12 +13,12 @@ constexpr int kMessageColumn = 4;
 void reportCommandFailure(Platform& platform, std::string_view message) {
   Console& console = platform.console;
   blankDialogueRows(console);
-  console.moveCursor(kMessageColumn, kDialogueTop + 1);
+  console.moveCursor(kMessageColumn, dialogueRow(kPromptOffset));
   console.writeText(message);
   (void)console.readKey();
   // A long message runs on past the dialogue area, where the form screen
   // does not draw; it is taken away again so none of it stays behind.
-  console.moveCursor(kMessageColumn, kDialogueTop + 1);
+  console.moveCursor(kMessageColumn, dialogueRow(kPromptOffset));
   console.writeText(std::string(message.size(), ' '));
 }
 

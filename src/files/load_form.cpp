@@ -11,7 +11,7 @@ namespace veradozi {
 
 namespace {
 
-constexpr int kListingTop = 13;  // the dialogue covers the form's line 9 and lower header
+constexpr int kListingTop = kLastFormRow;  // the dialogue covers line 9 and the lower header
 constexpr std::size_t kListingWidth = 72;
 constexpr std::string_view kFilesHeading = "         Files:";
 constexpr int kFirstNameColumn = 25;  // the first row of names starts beside the heading

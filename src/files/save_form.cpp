@@ -33,8 +33,8 @@ void saveForm(ProgramState& state, Platform& platform) {
   console.moveCursor(1, kDialogueTop);
   console.writeLine(blank);
   console.writeLine(padded(kSavePrompt));
-  for (int row = kDialogueTop + 2; row <= kDialogueBottom; ++row) console.writeLine(blank);
-  console.moveCursor(kNameColumn, kDialogueTop + 1);
+  for (int row = dialogueRow(kPromptOffset + 1); row <= kDialogueBottom; ++row) console.writeLine(blank);
+  console.moveCursor(kNameColumn, dialogueRow(kPromptOffset));
   assignBounded(state.FileName, console.readLine(kStringLength));
 
   SaveNames names = saveNames(state.FileName);

@@ -8,6 +8,7 @@ namespace veradozi {
 
 namespace {
 
+constexpr int kPassPromptColumn = 5;  // the set's name and the passcode prompt
 const std::string kNoMessage = "  ";
 const std::string kNotInSet = "Characters not in requested set, reenter please.";
 // A passcode character past the code word's length has no column to go to.
@@ -32,7 +33,7 @@ std::string menuPair(int left, int right) {
 int chooseSet(Console& console, const std::string& message) {
   int choice = 0;
   while (choice < 1 || choice > 6) {
-    blankDialogueRows(console, 5);
+    blankDialogueRows(console, kLastOffset);  // the rows above the message
     console.writeLine("  " + message + std::string(44, ' '));
     console.moveCursor(1, kDialogueTop);
     console.writeLine(menuPair(1, 2));
@@ -70,7 +71,7 @@ bool belongsToSet(std::string_view text, std::string_view pool) {
 void askLineEntry(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
   state.LineNo = state.choiceKey - '0';
-  const int lineRow = kFirstFormRow + state.LineNo;
+  const int lineRow = formRow(state.LineNo);
 
   console.moveCursor(kMarkerColumn, lineRow);
   console.writeLine("<--");
@@ -90,9 +91,9 @@ void askLineEntry(ProgramState& state, Platform& platform) {
     assignBounded(state.SetName, menuSet(choice).SetName);
 
     blankDialogueRows(console);
-    console.moveCursor(5, 18);
+    console.moveCursor(kPassPromptColumn, dialogueRow(kPromptOffset));
     console.writeLine("Characters:  " + state.SetName);
-    console.moveCursor(5, 20);
+    console.moveCursor(kPassPromptColumn, dialogueRow(kPasscodeOffset));
     console.writeText("Enter Passcode: ");
     assignBounded(state.Passcode, console.readLine(kStringLength));
 

@@ -14,13 +14,13 @@ const std::string kColumnHeader = "     A B C D E F G H I J K L M N O P Q R S T 
 
 void showForm(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
-  console.moveCursor(3, 2);
+  console.moveCursor(kNumberColumn, kHeaderRow);
   console.writeLine(kColumnHeader);
   for (int line = 0; line < kFormLines; ++line) {
-    const int row = kFirstFormRow + line;
-    console.moveCursor(3, row);
+    const int row = formRow(line);
+    console.moveCursor(kNumberColumn, row);
     console.writeText(line);
-    console.moveCursor(8, row);
+    console.moveCursor(cellColumn(1), row);
     for (int column = 1; column <= kFormColumns; ++column) {
       console.writeText(state.form.cell(line, column));
       console.writeText(' ');
@@ -31,7 +31,7 @@ void showForm(ProgramState& state, Platform& platform) {
     console.writeText(state.form.label(line));
     console.writeText(std::string(13, ' '));
   }
-  console.moveCursor(3, 15);
+  console.moveCursor(kNumberColumn, kLowerHeaderRow);
   console.writeLine(kColumnHeader);
 
   console.moveCursor(1, kDialogueTop);
@@ -41,7 +41,7 @@ void showForm(ProgramState& state, Platform& platform) {
   console.writeLine(padded("      L,l to load new data"));
   console.writeLine(padded("      P,p to print the form"));
   console.writeLine(padded("      X to exit."));
-  console.moveCursor(3, kDialogueTop);
+  console.moveCursor(kNumberColumn, kDialogueTop);
   console.writeText("    ");
 
   while (!console.keyPressed()) {

@@ -14,6 +14,8 @@
 #   e2e_wait_exit [SECS]       wait for the program to end; prints its status
 #   e2e_exit_with_x WHEN       press X and expect exit code 0 (WHEN names the moment)
 #   e2e_read_back WORD LINE N  the first N characters of form line LINE under WORD
+#   e2e_form_row LINE          the screen row of form line LINE (0 to 9)
+#   e2e_cell_column J          the screen column of form column J (1 to 26)
 #   e2e_stty_before/after      the terminal settings around the run
 #   e2e_signal SIG             send a signal to the program
 #   fail MESSAGE               report and end the test with status 1
@@ -39,6 +41,21 @@ fail() {
   e2e_screen >&2 2>/dev/null || true
   exit 1
 }
+
+# Where the form stands on the screen, as the program's layout header says.
+E2E_LAYOUT="$(dirname "${BASH_SOURCE[0]}")/../../src/form/screen_layout.h"
+e2e_layout() {
+  local value
+  value=$(sed -n "s/^inline constexpr int $1 = \([0-9][0-9]*\);.*/\1/p" "$E2E_LAYOUT")
+  [ -n "$value" ] || { echo "FAIL: $1 not found in $E2E_LAYOUT" >&2; exit 1; }
+  echo "$value"
+}
+E2E_FIRST_FORM_ROW=$(e2e_layout kFirstFormRow)
+E2E_FIRST_CELL_COLUMN=$(e2e_layout kFirstCellColumn)
+E2E_CELL_STEP=$(e2e_layout kCellStep)
+E2E_LABEL_COLUMN=$(e2e_layout kLabelColumn)
+e2e_form_row() { echo $(( E2E_FIRST_FORM_ROW + $1 )); }
+e2e_cell_column() { echo $(( E2E_FIRST_CELL_COLUMN + E2E_CELL_STEP * ($1 - 1) )); }
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
@@ -122,8 +139,8 @@ e2e_read_back() {
   local word=$1 line=$2 length=$3 text="" j letter column
   for (( j = 0; j < length; j++ )); do
     letter=${word:j:1}
-    column=$(( 6 + 2 * ($(printf '%d' "'$letter") - 64) ))
-    text+=$(e2e_row $(( line + 4 )) | cut -c "$column")
+    column=$(e2e_cell_column $(( $(printf '%d' "'$letter") - 64 )))
+    text+=$(e2e_row "$(e2e_form_row "$line")" | cut -c "$column")
   done
   printf '%s' "$text"
 }

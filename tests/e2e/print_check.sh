@@ -13,14 +13,14 @@ expected_printout() {
   {
     printf '%s\n' "   " "$dotted" "   " "${letters}label" "  "
     for (( i = 0; i < 10; i++ )); do
-      row=$(printf '%s\n' "$screen" | sed -n "$(( i + 4 ))p")
+      row=$(printf '%s\n' "$screen" | sed -n "$(e2e_form_row "$i")p")
       row=$(printf '%-80s' "$row")
       line="       $i   "
       for (( j = 0; j < 26; j++ )); do
-        line+="${row:$(( 7 + 2 * j )):1} "
+        line+="${row:$(( $(e2e_cell_column $(( j + 1 ))) - 1 )):1} "
         if (( (j + 1) % 5 == 0 )); then line+=" "; fi
       done
-      line+=" ${row:61:6}"
+      line+=" ${row:$(( E2E_LABEL_COLUMN - 1 )):6}"
       printf '%s\n' "$line"
     done
     printf '%s\n' "   " "${letters}${date}" "   " "$dotted" "   "
