@@ -6,8 +6,8 @@ namespace veradozi {
 
 namespace {
 
-constexpr std::string_view kTextCopyFooter = "   A B C D E  F G H I J  K L M N O  P Q R S T  U V W X Y  Z  ";
-constexpr std::string_view kTextCopyLabelHeading = "label";
+constexpr std::string_view kLetters = "A B C D E  F G H I J  K L M N O  P Q R S T  U V W X Y  Z  ";
+constexpr std::string_view kLabelHeading = "label";
 
 bool holdsFullStop(std::string_view name) { return name.find('.') != std::string_view::npos; }
 
@@ -50,24 +50,30 @@ std::string dateText(std::uint16_t year, std::uint16_t month, std::uint16_t day)
   return std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(int{year} - 1900);
 }
 
-std::string textCopyText(const Form& form, std::string_view date) {
-  TextWriter file;
-  file.writeLine(joined(kTextCopyFooter, kTextCopyLabelHeading));
-  file.writeLine("   ");
+std::string formPicture(const Form& form, std::string_view date, PictureIndent indent) {
+  const std::string letters = joined(std::string(indent.letters, ' '), kLetters);
+  TextWriter page;
+  page.writeLine(joined(letters, kLabelHeading));
+  page.writeLine(std::string(indent.underHeader, ' '));
   for (int line = 0; line < kFormLines; ++line) {
-    file.writeText(line);
-    file.writeText("  ");
+    page.writeText(std::string(indent.number, ' '));
+    page.writeText(line);
+    page.writeText(std::string(indent.letters - indent.number - 1, ' '));
     for (int column = 1; column <= kFormColumns; ++column) {
-      file.writeText(form.cell(line, column));
-      file.writeText(' ');
+      page.writeText(form.cell(line, column));
+      page.writeText(' ');
       // Columns come in groups of five, as under the letters of the header.
-      if (column % 5 == 0) file.writeText(' ');
+      if (column % 5 == 0) page.writeText(' ');
     }
-    file.writeLine(joined(" ", form.label(line)));
+    page.writeLine(joined(" ", form.label(line)));
   }
-  file.writeLine("   ");
-  file.writeLine(joined(kTextCopyFooter, date));
-  return file.text();
+  page.writeLine("   ");
+  page.writeLine(joined(letters, date));
+  return page.text();
+}
+
+std::string textCopyText(const Form& form, std::string_view date) {
+  return formPicture(form, date, kTextCopyIndent);
 }
 
 Form readFormFile(std::string_view bytes) {

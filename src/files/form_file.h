@@ -5,6 +5,7 @@
 // only the form file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,25 @@ std::string formFileText(const Form& form);
 // leading zeros, so 7 March 2024 is 3/7/124.
 std::string dateText(std::uint16_t year, std::uint16_t month, std::uint16_t day);
 
+// Where a picture of the form is set on its page. The header's letters
+// stand over the cells, in groups of five; the labels and the date stand
+// under the word "label".
+struct PictureIndent {
+  std::size_t letters;      // spaces before the letter A, and before a line's first cell
+  std::size_t number;       // spaces before a line's digit
+  std::size_t underHeader;  // the spaces that make the line under the header
+};
+// The text copy starts each line with its digit; the printout sets the
+// whole picture eight columns further in.
+inline constexpr PictureIndent kTextCopyIndent{3, 0, 3};
+inline constexpr PictureIndent kPrintoutIndent{11, 7, 2};
+
+// The dated picture of the form, 14 lines each ending in carriage return and
+// line feed: the header, a line of spaces, the ten form lines, another line
+// of spaces and the footer with `date`.
+std::string formPicture(const Form& form, std::string_view date, PictureIndent indent);
+
+// The text copy's whole contents: the picture at the text copy's indent.
 std::string textCopyText(const Form& form, std::string_view date);
 
 // Takes a form out of the bytes of a form file: 26 characters and a label of
