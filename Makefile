@@ -4,13 +4,14 @@
 #   make run        build the program alone (build-program/) and start it
 #   make build      build the program and the tests (build/)
 #   make test       build and run every test, plain and under the sanitizers
+#   make fuzz       run each fuzz target FUZZ_SECONDS seconds (build-fuzz/)
 JOBS ?= $(shell nproc)
 SETUP = tools/setup-machine.sh
 
 # Configures a preset quietly; its output is shown when it fails.
 configure = @out=$$(cmake --preset $(1) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
-.PHONY: all setup-program setup-tests program run build test test-plain test-sanitize clean
+.PHONY: all setup-program setup-tests program run build test test-plain test-sanitize fuzz clean
 
 all: build
 
@@ -41,5 +42,13 @@ test-sanitize: setup-tests
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
+# A crash, leak or timeout fails and keeps its input in build-fuzz/fuzz-artifacts.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@$(SETUP) program fuzz
+	$(call configure,fuzz)
+	cmake --build --preset fuzz -j $(JOBS)
+	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-program build-sanitize
+	rm -rf build build-program build-sanitize build-fuzz

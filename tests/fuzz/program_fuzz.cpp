@@ -1,0 +1,99 @@
+// Any byte string as the keys of a whole run, with files and a printer in
+// memory: the run ends only through its own ends (the program returns after
+// X, or stops with its report, the break key or a signal) or by waiting for
+// a key the script does not hold. A crash, a hang, a sanitizer report or any
+// other way out is a fault.
+//
+// The first byte sets the surroundings: bit 0 makes the printer refuse every
+// job. Each further byte is one key:
+//   13, 10  Enter          8, 127  Backspace     3  the break key
+//   0       a key that types nothing (an arrow, a function key)
+//   28      a request to end (terminate)         29  the terminal gone
+//   any other byte, Escape (27) included, the character of that byte.
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "form/code_word.h"
+#include "fuzz_check.h"
+#include "platform/file_system.h"
+#include "shell/program.h"
+#include "support/test_platform.h"
+
+namespace {
+
+using veradozi::Key;
+using veradozi::testing::ScriptEnded;
+using veradozi::testing::TestPlatform;
+
+constexpr char kFormFile[] =
+    "12345678901234567890123456pin   \r\n23456789012345678901234567bank  \r\n"
+    "34567890123456789012345678faxcod\r\n45678901234567890123456789house \r\n"
+    "56789012345678901234567890boxkey\r\n67890123456789012345678901button\r\n"
+    "78901234567890123456789012plug  \r\n89012345678901234567890123pinbox\r\n"
+    "90123456789012345678901234driver\r\n01234567890123456789012345key   \r\n";
+
+void setUp(TestPlatform& t, std::uint8_t settings) {
+  t.files.files["bank.pin"] = kFormFile;
+  t.files.files["odd.pin"] = std::string("\x1a\r\n\x00\xff", 5);
+  t.files.listing = {"bank.pin", "odd.pin", "a-name-longer-than-its-slot.pin", "\x1b[2J.pin", "ro.pin"};
+  for (int i = 0; i < 40; ++i) t.files.listing.push_back("f" + std::to_string(i) + ".pin");
+  t.files.refusals["ro.pin"] = veradozi::describeSystemError(EACCES);
+  t.files.refusals["x.txt"] = veradozi::describeSystemError(ENOSPC);
+  if (settings & 1) t.printer.answer = veradozi::PrintResult{false, "lp: not ready (error 152)"};
+  // Draws that depend on the draw's number, always below the bound.
+  t.random = veradozi::testing::FixedRandom(
+      [](std::size_t i, std::uint16_t n) { return static_cast<std::uint16_t>((i * 7919u + 13u) % n); });
+}
+
+void script(TestPlatform& t, const std::uint8_t* keys, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    switch (keys[i]) {
+      case 13:
+      case 10: t.terminal.press(Key::Kind::kEnter); break;
+      case 8:
+      case 127: t.terminal.press(Key::Kind::kBackspace); break;
+      case 3: t.terminal.press(Key::Kind::kBreak); break;
+      case 0: t.terminal.press(Key::Kind::kOther); break;
+      case 28: t.terminal.press(Key::Kind::kSignal, SIGTERM); break;
+      case 29: t.terminal.press(Key::Kind::kFailed, EIO); break;
+      default: t.terminal.type(std::string(1, static_cast<char>(keys[i]))); break;
+    }
+  }
+}
+
+bool isReport(const std::string& report) { return report.rfind("Runtime error ", 0) == 0; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  TestPlatform t;
+  setUp(t, data[0]);
+  script(t, data + 1, size - 1);
+  try {
+    const int code = veradozi::runProgram(t.state, t.platform);
+    FUZZ_CHECK(code == 0);
+    FUZZ_CHECK(t.state.choiceKey == 'X');
+    FUZZ_CHECK(t.screen() == veradozi::Screen());  // the normal end leaves a blank screen
+  } catch (const veradozi::StopProgram& stop) {
+    if (stop.signal != 0) {
+      FUZZ_CHECK(stop.signal == SIGTERM && stop.exitCode == 128 + SIGTERM);
+    } else if (stop.exitCode == 255) {
+      FUZZ_CHECK(stop.report == "^C\r\n");
+    } else {
+      FUZZ_CHECK(stop.exitCode > 0 && isReport(stop.report));
+    }
+  } catch (const ScriptEnded&) {
+    // The keys ran out while the program waited: an ordinary end of a script.
+  }
+  // Whatever the keys, the form keeps its shape and the code word its rules.
+  for (const std::string& label : t.state.form.labels) FUZZ_CHECK(label.size() <= veradozi::kLabelLength);
+  if (!t.state.CodeWord.empty()) {
+    FUZZ_CHECK(t.state.CodeWord.size() >= 4 && t.state.CodeWord.size() <= 26);
+    FUZZ_CHECK(veradozi::codeWordProblem(t.state.CodeWord).empty());
+  }
+  return 0;
+}
