@@ -1,0 +1,31 @@
+#include "shell/pdf_command.h"
+
+#include <cstdint>
+
+#include "files/form_file.h"
+
+namespace veradozi {
+
+int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, std::ostream& errors) {
+  std::string contents;
+  if (auto failure = files.readFile(request.formName, contents)) {
+    errors << "veradozi: cannot read " << request.formName << ": " << failure->reason << "\n";
+    return 1;
+  }
+  const Form form = readFormFile(contents);
+
+  std::uint16_t year = 0, month = 0, day = 0, dayOfWeek = 0;
+  clock.currentDate(year, month, day, dayOfWeek);
+  std::string pdf;
+  if (auto failure = formCardPdf(form, dateText(year, month, day), request.size, pdf)) {
+    errors << "veradozi: " << *failure << "\n";
+    return 1;
+  }
+  if (auto failure = files.replaceFile(request.outName, pdf)) {
+    errors << "veradozi: cannot write " << request.outName << ": " << failure->reason << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace veradozi

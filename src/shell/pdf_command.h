@@ -1,0 +1,26 @@
+// The command-line mode that writes the wallet card of a saved form as a
+// PDF. It needs no terminal and touches nothing but the two files named.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "files/form_card.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace veradozi {
+
+struct PdfRequest {
+  std::string formName;  // the form file, read as the load command reads it
+  std::string outName;   // the PDF, replaced whole
+  CardSize size = CardSize::card;
+};
+
+// Draws the card of the form file, dated today, and puts the PDF in place
+// by the same whole-file replacement as a save. Gives the exit code: 0 when
+// the PDF is in place, 1 when not, with one line on `errors` saying why;
+// then the PDF's file is as it was.
+int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, std::ostream& errors);
+
+}  // namespace veradozi
