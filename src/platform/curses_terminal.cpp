@@ -62,6 +62,7 @@ struct CursesTerminal::State {
   SCREEN* curses = nullptr;
   termios original{};
   bool haveOriginal = false;
+  bool taken = false;  // the terminal's input belongs to the program
   std::array<struct sigaction, kHandledSignals.size()> oldActions{};
   bool handlersInstalled = false;
   int wakeRead = -1;
@@ -151,8 +152,11 @@ struct CursesTerminal::State {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       resize_term(size.ws_row, size.ws_col);
     }
+    // Every row is sent again, but row by row: a clear of the whole screen
+    // would make some terminals (tmux, many terminal windows) keep what it
+    // cleared in their scrollback, an echoed passcode among it.
     erase();
-    clearok(curscr, TRUE);
+    redrawwin(stdscr);
     paintedValid = false;
     tooSmall = false;
     paint();
@@ -178,6 +182,7 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   state_->haveOriginal = tcgetattr(STDIN_FILENO, &state_->original) == 0;
+  state_->taken = true;
   // Our handlers go in first: curses then leaves these signals alone.
   state_->installHandlers();
   state_->curses = newterm(nullptr, stdout, stdin);
@@ -200,6 +205,12 @@ CursesTerminal::~CursesTerminal() { restore(); }
 void CursesTerminal::restore() {
   if (!state_) return;
   if (state_->curses != nullptr) {
+    // Whatever the program showed (a code word, a passcode being typed) goes
+    // before the terminal is given back: a terminal without an alternate
+    // screen would otherwise keep it in view.
+    erase();
+    refresh();
+    flushinp();
     endwin();
     delscreen(state_->curses);
     state_->curses = nullptr;
@@ -207,6 +218,13 @@ void CursesTerminal::restore() {
   if (state_->haveOriginal) {
     tcsetattr(STDIN_FILENO, TCSANOW, &state_->original);
     state_->haveOriginal = false;
+  }
+  if (state_->taken) {
+    // Keys typed ahead and never read would go to the shell, which would run
+    // them as a command and keep them in its history. The very last thing
+    // before the terminal is given back, so nothing typed up to here is kept.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    state_->taken = false;
   }
   state_->removeHandlers();
 }
