@@ -40,20 +40,32 @@ inline void assignBounded(std::string& target, std::string_view value, std::size
 // Upper-cases a to z only; every other byte stays as it is.
 constexpr char upperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// All state of one run. Every operation works on this one record.
+// All state of one run. Every operation works on this one record. The fields
+// are grouped by who writes them; each line says who reads the field.
 struct ProgramState {
-  Form form;
-  std::string CodeWord;   // 4 to 26 distinct capitals once accepted
-  std::string CharSet;    // the current character pool
-  std::string SetName;    // display name of the chosen set
-  std::string WideSet;    // the 148-character pool of the widest set
-  std::string LabelPool;  // the 34 decoy labels, 6 characters each
-  char choiceKey = 0;     // the last key read at the menu
-  int LineNo = 0;         // the line being changed
-  std::string Label;      // the label typed for that line
-  std::string Passcode;   // the passcode typed for that line
-  std::string FileName;   // the name typed at save or load
-  std::string PinName;    // the name of the form file
+  // Made by newForm, refilled line by line by changeLine, replaced by loadForm.
+  Form form;  // drawn by showForm, written out by saveForm and printForm
+
+  // Written once, while the run starts.
+  std::string CodeWord;   // enterCodeWord: 4 to 26 distinct capitals; read by askLineEntry, changeLine
+  std::string WideSet;    // newForm: the 148-character pool of set 6; read by askLineEntry
+  std::string LabelPool;  // newForm: the 34 decoy labels, 6 characters each; read by newForm
+
+  // The key that chooses the command, stored by showForm from the menu;
+  // enterCodeWord and then runProgram set it before the first menu.
+  char choiceKey = 0;  // read by runProgram (which command) and askLineEntry (which line)
+
+  // The change of one line: written by askLineEntry, which checks the
+  // passcode against them, and used by changeLine to refill the line.
+  std::string CharSet;   // the current character pool; newForm starts it with the digits
+  std::string SetName;   // display name of the chosen set; shown by askLineEntry alone
+  int LineNo = 0;        // the line being changed
+  std::string Label;     // the label typed for that line
+  std::string Passcode;  // the passcode typed for that line
+
+  // The names of one save or load, written and read by saveForm and loadForm alone.
+  std::string FileName;  // the name as typed; after a save, the text copy's name
+  std::string PinName;   // the name of the form file
 };
 
 }  // namespace veradozi
