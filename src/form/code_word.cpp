@@ -45,8 +45,9 @@ void confirm(ProgramState& state, Console& console) {
 }  // namespace
 
 std::string codeWordProblem(std::string_view entry) {
-  // Only the first problem is reported; the pass still looks at every
-  // character, but once one is found nothing more is said.
+  // Only the first problem is reported: the characters are looked at in
+  // order and the first that is no letter, or repeats one, ends the pass.
+  // The length counts only when every character is a distinct letter.
   std::array<int, 26> counts{};
   for (char c : entry) {
     if (!isLetter(c)) {

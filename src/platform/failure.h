@@ -20,8 +20,8 @@ struct Location {
 };
 
 // Thrown to end the run. The entry point catches it, restores the terminal,
-// writes `report` (if any) and then `echo` to standard output, and ends the
-// process with `exitCode`, or by `signal` when that is not 0.
+// writes `report` (if any) to standard output, and ends the process with
+// `exitCode`, or by `signal` when that is not 0.
 struct StopProgram {
   int exitCode = 0;
   std::string report;
