@@ -1,5 +1,6 @@
 #include "files/load_form.h"
 
+#include <optional>
 #include <string>
 
 #include "files/command_failure.h"
@@ -53,6 +54,7 @@ void listFormFiles(Platform& platform) {
 
 void loadForm(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
+  const Screen before = console.screen();  // put back on Escape
   const std::string wide(kListingWidth, ' ');
   console.moveCursor(1, kListingTop);
   console.writeLine(wide);
@@ -66,7 +68,12 @@ void loadForm(ProgramState& state, Platform& platform) {
   console.moveCursor(1, kDialogueBottom);
   console.writeLine(padded(kLoadPrompt, kLoadPromptWidth));
   console.moveCursor(kLoadNameColumn, kDialogueBottom);
-  assignBounded(state.FileName, console.readLine(kStringLength));
+  const std::optional<std::string> typed = console.readCancellableLine(kStringLength);
+  if (!typed) {
+    console.screen() = before;
+    return;
+  }
+  assignBounded(state.FileName, *typed);
   state.PinName = loadName(state.FileName);
 
   // The whole file is read before the form is touched, so a file that

@@ -1,6 +1,7 @@
 #include "files/save_form.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "files/command_failure.h"
@@ -29,13 +30,19 @@ bool writeWhole(Platform& platform, const std::string& name, const std::string& 
 
 void saveForm(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
+  const Screen before = console.screen();  // put back on Escape
   const std::string blank = padded("");
   console.moveCursor(1, kDialogueTop);
   console.writeLine(blank);
   console.writeLine(padded(kSavePrompt));
   for (int row = dialogueRow(kPromptOffset + 1); row <= kDialogueBottom; ++row) console.writeLine(blank);
   console.moveCursor(kNameColumn, dialogueRow(kPromptOffset));
-  assignBounded(state.FileName, console.readLine(kStringLength));
+  const std::optional<std::string> typed = console.readCancellableLine(kStringLength);
+  if (!typed) {
+    console.screen() = before;
+    return;
+  }
+  assignBounded(state.FileName, *typed);
 
   SaveNames names = saveNames(state.FileName);
   state.PinName = names.PinName;

@@ -8,7 +8,8 @@
 namespace veradozi {
 
 void changeLine(ProgramState& state, Platform& platform) {
-  askLineEntry(state, platform);
+  // A cancelled dialogue changes nothing: no label, no draw, no cell.
+  if (!askLineEntry(state, platform)) return;
   const int line = state.LineNo;
   assignBounded(state.form.label(line), state.Label, kLabelLength);
 

@@ -1,5 +1,6 @@
 #include "form/line_editor.h"
 
+#include <optional>
 #include <string>
 
 #include "form/dialogue.h"
@@ -28,9 +29,9 @@ std::string menuPair(int left, int right) {
 
 
 // Draws the set menu with `message` on its bottom row until a key 1 to 6
-// is pressed, and gives that set's number. A long message runs on past
-// column 80 into the row below the dialogue area.
-int chooseSet(Console& console, const std::string& message) {
+// is pressed, and gives that set's number, or nothing after Escape. A long
+// message runs on past column 80 into the row below the dialogue area.
+std::optional<int> chooseSet(Console& console, const std::string& message) {
   int choice = 0;
   while (choice < 1 || choice > 6) {
     blankDialogueRows(console, kLastOffset);  // the rows above the message
@@ -41,8 +42,9 @@ int chooseSet(Console& console, const std::string& message) {
     console.writeLine(menuSet(5).menuEntry);
     console.writeText(std::string(menuSet(6).menuEntry) + "   ");
     console.writeText("Which set?     ");
-    char key = console.readKey();
-    choice = (key >= '0' && key <= '9') ? key - '0' : 0;
+    const std::optional<char> key = console.readCancellableKey();
+    if (!key) return std::nullopt;
+    choice = (*key >= '0' && *key <= '9') ? *key - '0' : 0;
   }
   return choice;
 }
@@ -68,8 +70,14 @@ bool belongsToSet(std::string_view text, std::string_view pool) {
   return true;
 }
 
-void askLineEntry(ProgramState& state, Platform& platform) {
+bool askLineEntry(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
+  // Put back on Escape: the marker, the new label and the prompts go.
+  const Screen before = console.screen();
+  const auto cancel = [&] {
+    console.screen() = before;
+    return false;
+  };
   state.LineNo = state.choiceKey - '0';
   const int lineRow = formRow(state.LineNo);
 
@@ -78,7 +86,9 @@ void askLineEntry(ProgramState& state, Platform& platform) {
   blankDialogueRows(console);
   console.moveCursor(1, kDialogueTop);
   console.writeText("Enter Label (6 characters) ");
-  assignBounded(state.Label, console.readLine(kLabelLength), kLabelLength);
+  const std::optional<std::string> label = console.readCancellableLine(kLabelLength);
+  if (!label) return cancel();
+  assignBounded(state.Label, *label, kLabelLength);
   state.Label.resize(kLabelLength, ' ');
   // The new label stands in the form at once, in place of the old one.
   console.moveCursor(kLabelColumn, lineRow);
@@ -86,19 +96,22 @@ void askLineEntry(ProgramState& state, Platform& platform) {
 
   std::string SetMenuMessage = kNoMessage;
   for (;;) {
-    const int choice = chooseSet(console, SetMenuMessage);
-    assignBounded(state.CharSet, setPool(choice, state));
-    assignBounded(state.SetName, menuSet(choice).SetName);
+    const std::optional<int> choice = chooseSet(console, SetMenuMessage);
+    if (!choice) return cancel();
+    assignBounded(state.CharSet, setPool(*choice, state));
+    assignBounded(state.SetName, menuSet(*choice).SetName);
 
     blankDialogueRows(console);
     console.moveCursor(kPassPromptColumn, dialogueRow(kPromptOffset));
     console.writeLine("Characters:  " + state.SetName);
     console.moveCursor(kPassPromptColumn, dialogueRow(kPasscodeOffset));
     console.writeText("Enter Passcode: ");
-    assignBounded(state.Passcode, console.readLine(kStringLength));
+    const std::optional<std::string> passcode = console.readCancellableLine(kStringLength);
+    if (!passcode) return cancel();
+    assignBounded(state.Passcode, *passcode);
 
     std::string problem = passcodeProblem(state);
-    if (problem.empty()) return;
+    if (problem.empty()) return true;
     SetMenuMessage = problem;
   }
 }

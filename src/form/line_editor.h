@@ -23,6 +23,9 @@ bool belongsToSet(std::string_view text, std::string_view pool);
 // Runs the dialogue for the line whose digit is in choiceKey. On return
 // LineNo, Label (six characters), CharSet, SetName and Passcode hold the
 // answers; the passcode belongs to CharSet and is no longer than CodeWord.
-void askLineEntry(ProgramState& state, Platform& platform);
+// Escape at any of its prompts cancels it: it gives false, and the screen
+// is put back as the dialogue found it; the answers so far are not to be
+// used.
+[[nodiscard]] bool askLineEntry(ProgramState& state, Platform& platform);
 
 }  // namespace veradozi

@@ -60,6 +60,15 @@ void Console::stopOn(const Key& key, const std::source_location& where) {
 }
 
 std::string Console::readLine(std::size_t maxLength, std::source_location where) {
+  return *lineUntil(maxLength, false, where);
+}
+
+std::optional<std::string> Console::readCancellableLine(std::size_t maxLength, std::source_location where) {
+  return lineUntil(maxLength, true, where);
+}
+
+std::optional<std::string> Console::lineUntil(std::size_t maxLength, bool escapeCancels,
+                                              const std::source_location& where) {
   std::string line;
   // Where each echoed character was written, with the scroll count at the
   // time, so Backspace finds it again even after the screen has scrolled.
@@ -100,6 +109,9 @@ std::string Console::readLine(std::size_t maxLength, std::source_location where)
         failure_.checkFailure(where);
         if (line.size() > maxLength) line.resize(maxLength);
         return line;
+      case Key::Kind::kEscape:
+        if (escapeCancels) return std::nullopt;
+        break;
       case Key::Kind::kOther:
         break;
       case Key::Kind::kBreak:
@@ -110,7 +122,11 @@ std::string Console::readLine(std::size_t maxLength, std::source_location where)
   }
 }
 
-char Console::readKey(std::source_location where) {
+char Console::readKey(std::source_location where) { return *keyUntil(false, where); }
+
+std::optional<char> Console::readCancellableKey(std::source_location where) { return keyUntil(true, where); }
+
+std::optional<char> Console::keyUntil(bool escapeCancels, const std::source_location& where) {
   if (!keyHeld_) {  // a key held by keyPressed was waited for on this screen
     present();
     failure_.checkFailure(where);
@@ -123,6 +139,9 @@ char Console::readKey(std::source_location where) {
       return '\r';
     case Key::Kind::kBackspace:
       return '\b';
+    case Key::Kind::kEscape:
+      if (escapeCancels) return std::nullopt;
+      return kNoCharacter;
     case Key::Kind::kOther:
       return kNoCharacter;
     case Key::Kind::kBreak:

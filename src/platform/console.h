@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -37,9 +38,16 @@ class Console {
 
   // Reads a typed line, echoed at the cursor, and gives its first maxLength
   // characters. Enter ends it and moves to column 1 of the next row.
+  // Escape types nothing here.
   std::string readLine(std::size_t maxLength, std::source_location where = std::source_location::current());
-  // Waits for one key, with no echo.
+  // As readLine, but Escape cancels: nothing is given, and the echo stays
+  // for the caller to take away.
+  std::optional<std::string> readCancellableLine(std::size_t maxLength,
+                                                 std::source_location where = std::source_location::current());
+  // Waits for one key, with no echo. Escape is a key that types nothing.
   char readKey(std::source_location where = std::source_location::current());
+  // As readKey, but Escape cancels and gives nothing.
+  std::optional<char> readCancellableKey(std::source_location where = std::source_location::current());
   // Whether a key waits; the key stays for `readKey`. It blocks until one
   // does, so a loop over it waits in the operating system.
   bool keyPressed(std::source_location where = std::source_location::current());
@@ -47,6 +55,8 @@ class Console {
  private:
   void present();
   Key takeKey();
+  std::optional<std::string> lineUntil(std::size_t maxLength, bool escapeCancels, const std::source_location& where);
+  std::optional<char> keyUntil(bool escapeCancels, const std::source_location& where);
   [[noreturn]] void stopOn(const Key& key, const std::source_location& where);
 
   Terminal& terminal_;

@@ -73,6 +73,7 @@ struct CursesTerminal::State {
   Screen painted;        // what the terminal shows now
   bool paintedValid = false;
   bool tooSmall = false;
+  KeyDecoder decoder{kKeyCodes};
 
   // The model row shown on the terminal's first row: 1 when it has 25 rows
   // or more, 2 when it has 24 (no screen of the program writes row 1).
@@ -196,7 +197,9 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   nonl();
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
-  set_escdelay(25);
+  // How long the library waits for the rest of a key's sequence before it
+  // gives a lone Escape: long enough for a sequence split on a slow line.
+  set_escdelay(100);
   curs_set(1);
 }
 
@@ -249,7 +252,7 @@ Key CursesTerminal::nextKey() {
 
     wint_t typed = 0;
     const int got = get_wch(&typed);
-    const DecodedKey decoded = decodeKey({got, static_cast<std::uint32_t>(typed)}, state_->tooSmall, kKeyCodes);
+    const DecodedKey decoded = state_->decoder.decode({got, static_cast<std::uint32_t>(typed)}, state_->tooSmall);
     switch (decoded.action) {
       case DecodedKey::Action::kKey:
         return decoded.key;

@@ -7,6 +7,7 @@ namespace veradozi {
 namespace {
 
 constexpr std::uint32_t kCtrlC = 3;
+constexpr std::uint32_t kEscapeByte = 27;
 
 DecodedKey give(Key key) { return {DecodedKey::Action::kKey, key}; }
 DecodedKey ignore() { return {DecodedKey::Action::kIgnore, {}}; }
@@ -38,6 +39,31 @@ DecodedKey decodeKey(KeyRead read, bool tooSmall, const KeyCodes& codes) {
   if (read.got == codes.keyCodeYes) return decodeFunctionKey(read.typed, tooSmall, codes);
   if (read.got == codes.ok) return decodeCharacter(read.typed, tooSmall);
   return {DecodedKey::Action::kWait, {}};
+}
+
+DecodedKey KeyDecoder::decode(KeyRead read, bool tooSmall) {
+  const bool escapeByte = read.got == codes_.ok && read.typed == kEscapeByte;
+  if (!afterEscape_) {
+    if (!escapeByte) return decodeKey(read, tooSmall, codes_);
+    afterEscape_ = true;
+    return ignore();  // read again at once: what follows decides
+  }
+  DecodedKey next = decodeKey(read, tooSmall, codes_);
+  switch (next.action) {
+    case DecodedKey::Action::kWait:
+      afterEscape_ = false;
+      return tooSmall ? ignore() : give(Key::of(Key::Kind::kEscape));
+    case DecodedKey::Action::kResize:
+      return next;  // not a key; the Escape still waits for what follows
+    case DecodedKey::Action::kIgnore:
+      afterEscape_ = false;
+      return next;
+    case DecodedKey::Action::kKey:
+      break;
+  }
+  afterEscape_ = false;
+  if (next.key.kind == Key::Kind::kBreak) return next;
+  return give(Key::of(Key::Kind::kOther));
 }
 
 }  // namespace veradozi

@@ -44,4 +44,19 @@ struct DecodedKey {
 // resizes still count.
 DecodedKey decodeKey(KeyRead read, bool tooSmall, const KeyCodes& codes);
 
+// Decodes reads one after another, telling Escape from keys whose sequence
+// begins with it. The library gives the Escape byte only after waiting for
+// the rest of a sequence it knows; a key that then follows at once is Alt
+// with that key (or a sequence the library does not know) and types
+// nothing. Only an Escape that nothing follows is the Escape key.
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(const KeyCodes& codes) : codes_(codes) {}
+  DecodedKey decode(KeyRead read, bool tooSmall);
+
+ private:
+  KeyCodes codes_;
+  bool afterEscape_ = false;
+};
+
 }  // namespace veradozi

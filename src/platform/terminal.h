@@ -13,6 +13,7 @@ struct Key {
     kCharacter,  // a byte typed (code page 437), in `byte`
     kEnter,
     kBackspace,
+    kEscape,     // Escape on its own, not the start of another key's sequence
     kOther,      // a key that types no character: arrows, function keys
     kBreak,      // Ctrl-C, Ctrl-Break, or an interrupt sent to the process
     kSignal,     // a request to end (terminate, hang-up, quit); `code` holds it

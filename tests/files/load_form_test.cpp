@@ -200,6 +200,26 @@ TEST(Load, FileThatCannotBeReadLeavesTheFormAsItWas) {
   }
 }
 
+TEST(Load, EscapeAtThePromptReadsNothingAndPutsTheScreenBack) {
+  TestPlatform t;
+  t.state.FileName = "earlier";
+  t.state.PinName = "earlier.pin";
+  t.files.listing = {"bank.pin", "old.pin", "car.pin", "box.pin"};
+  t.files.files["bank.pin"] = kKnownFormFile;
+  markScreen(t);
+  const Screen before = t.screen();
+  const Form form = t.state.form;
+  t.terminal.type("bank").press(Key::Kind::kEscape);
+  loadForm(t.state, t.platform);
+  EXPECT_TRUE(t.files.read.empty());
+  EXPECT_EQ(t.state.form, form);
+  // Not cleared: the listing and the prompt go, and the screen is as it was.
+  EXPECT_EQ(t.screen(), before);
+  EXPECT_EQ(t.state.FileName, "earlier");
+  EXPECT_EQ(t.state.PinName, "earlier.pin");
+  EXPECT_TRUE(t.terminal.scriptDone());
+}
+
 TEST(SaveThenLoad, GivesBackEveryCellAndLabel) {
   TempDirectory dir;
   PosixFileSystem files(dir.path().string());

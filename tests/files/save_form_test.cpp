@@ -175,5 +175,23 @@ TEST(SaveForm, MissingDirectoryIsReported) {
   EXPECT_EQ(t.screen().rowText(18), std::string(80, ' '));
 }
 
+TEST(SaveForm, EscapeAtThePromptWritesNothingAndPutsTheScreenBack) {
+  TestPlatform t;
+  t.state.form = knownForm();
+  t.state.FileName = "earlier.txt";
+  t.state.PinName = "earlier.pin";
+  markRows(t);
+  const Screen before = t.screen();
+  t.terminal.type("bank").press(Key::Kind::kEscape);
+  saveForm(t.state, t.platform);
+  EXPECT_TRUE(t.files.replaced.empty());
+  EXPECT_EQ(t.clock.asked, 0);
+  EXPECT_EQ(t.screen(), before);
+  EXPECT_EQ(t.state.FileName, "earlier.txt");
+  EXPECT_EQ(t.state.PinName, "earlier.pin");
+  EXPECT_EQ(t.state.form, knownForm());
+  EXPECT_TRUE(t.terminal.scriptDone());
+}
+
 }  // namespace
 }  // namespace veradozi

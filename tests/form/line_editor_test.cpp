@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ struct Dialogue {
     t.state.CodeWord = codeWord;
     t.state.choiceKey = '3';
   }
-  void run() { askLineEntry(t.state, t.platform); }
+  void run() { EXPECT_TRUE(askLineEntry(t.state, t.platform)) << "the dialogue was cancelled"; }
 
   // Every screen shown while the set menu waits for its key.
   std::vector<Screen> setMenus() const {
@@ -328,6 +329,50 @@ TEST(LineEditorScreen, EachStepDrawsOnlyItsOwnPlaces) {
     EXPECT_EQ(shown[9].column(), 53);
     EXPECT_EQ(shown[9].row(), 20);
   }
+}
+
+TEST(LineEditorScreen, EscapeAtAnyPromptPutsTheScreenBackAsItWas) {
+  struct Case {
+    const char* where;
+    std::function<void(testing::ScriptedTerminal&)> keys;
+    std::size_t waits;  // screens shown, the one that takes the Escape included
+  };
+  const std::vector<Case> cases = {
+      {"label prompt, nothing typed", [](auto& script) { script.press(Key::Kind::kEscape); }, 1},
+      {"label prompt, part typed", [](auto& script) { script.type("ba").press(Key::Kind::kEscape); }, 3},
+      {"set menu", [](auto& script) { script.line("bank").type("9").press(Key::Kind::kEscape); }, 7},
+      {"passcode prompt", [](auto& script) { script.line("bank").type("2").type("AB").press(Key::Kind::kEscape); },
+       9},
+      // The refusal text runs on into row 23, outside the dialogue area.
+      {"set menu after a refusal",
+       [](auto& script) { script.line("bank").type("1").line("12a").press(Key::Kind::kEscape); }, 11},
+      {"passcode prompt after a refusal",
+       [](auto& script) { script.line("bank").type("1").line("12a").type("1").press(Key::Kind::kEscape); }, 12},
+  };
+  for (const Case& c : cases) {
+    Dialogue d;
+    fillWithHashes(d.t.console.screen());
+    d.t.console.moveCursor(7, 17);
+    const Screen before = d.t.console.screen();
+    c.keys(d.t.terminal);
+    EXPECT_FALSE(askLineEntry(d.t.state, d.t.platform)) << c.where;
+    EXPECT_TRUE(d.t.terminal.scriptDone()) << c.where;
+    EXPECT_EQ(d.t.terminal.shown.size(), c.waits) << c.where;
+    // Marker, new label, prompts and echo are all gone; the cursor too is back.
+    EXPECT_EQ(d.t.console.screen(), before) << c.where;
+    EXPECT_TRUE(d.t.random.bounds.empty()) << c.where;
+  }
+}
+
+TEST(LineEditor, OtherKeysAtThePromptsDoNotCancel) {
+  Dialogue d;
+  d.t.terminal.press(Key::Kind::kOther).line("pin").press(Key::Kind::kOther).type("4");
+  d.t.terminal.press(Key::Kind::kOther).line("ab");
+  d.run();
+  EXPECT_EQ(d.t.state.Label, "pin   ");
+  EXPECT_EQ(d.t.state.SetName, "a..z,A..Z");
+  EXPECT_EQ(d.t.state.Passcode, "ab");
+  EXPECT_TRUE(d.t.terminal.scriptDone());
 }
 
 }  // namespace

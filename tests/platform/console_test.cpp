@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 #include <string>
@@ -62,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                    script.type("a\x1b\x01").press(Key::Kind::kOther).line("b");
                  },
                  255, "ab"},
+        LineCase{"EscapeTypesNothing",
+                 [](ScriptedTerminal& script) { script.type("a").press(Key::Kind::kEscape).line("b"); }, 255,
+                 "ab"},
         LineCase{"HighBytesEnter", [](ScriptedTerminal& script) { script.line("\x80\xff"); }, 255, "\x80\xff"}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -104,6 +108,41 @@ TEST_F(ConsoleFixture, ReadKeyGivesOneCharacterWithoutEcho) {
   EXPECT_EQ(console.readKey(), '\r');
   EXPECT_EQ(console.readKey(), Console::kNoCharacter);
   EXPECT_EQ(console.screen(), before);
+}
+
+TEST_F(ConsoleFixture, EscapeIsAKeyThatTypesNothingForReadKey) {
+  terminal.press(Key::Kind::kEscape).type("e");
+  EXPECT_EQ(console.readKey(), Console::kNoCharacter);
+  EXPECT_EQ(console.readKey(), 'e');
+}
+
+TEST_F(ConsoleFixture, EscapeCancelsALineWhereTheCallerAllowsIt) {
+  console.moveCursor(20, 22);
+  terminal.type("ban").press(Key::Kind::kOther).press(Key::Kind::kEscape).line("k");
+  EXPECT_EQ(console.readCancellableLine(255), std::nullopt);
+  // The keys after Escape are left for the next read; the echo stays for
+  // the caller, and the cursor where the typing stopped.
+  EXPECT_EQ(terminal.keysTaken, 5);
+  EXPECT_EQ(console.screen().rowText(22).substr(19, 4), "ban ");
+  EXPECT_EQ(console.screen().column(), 23);
+  EXPECT_EQ(console.readCancellableLine(255), "k");
+  EXPECT_TRUE(terminal.scriptDone());
+}
+
+TEST_F(ConsoleFixture, CancellableLineEndsAsAnyLineOnEnter) {
+  console.moveCursor(18, 18);
+  terminal.type("abc").press(Key::Kind::kBackspace).line("d");
+  EXPECT_EQ(console.readCancellableLine(2), "ab");
+  EXPECT_EQ(console.screen().row(), 19);
+  EXPECT_EQ(console.screen().column(), 1);
+}
+
+TEST_F(ConsoleFixture, EscapeCancelsAKeyWhereTheCallerAllowsIt) {
+  terminal.type("7").press(Key::Kind::kOther).press(Key::Kind::kEnter).press(Key::Kind::kEscape);
+  EXPECT_EQ(console.readCancellableKey(), '7');
+  EXPECT_EQ(console.readCancellableKey(), Console::kNoCharacter);
+  EXPECT_EQ(console.readCancellableKey(), '\r');
+  EXPECT_EQ(console.readCancellableKey(), std::nullopt);
 }
 
 TEST_F(ConsoleFixture, KeyPressedKeepsTheKeyForReadKey) {

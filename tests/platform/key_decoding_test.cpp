@@ -84,5 +84,75 @@ TEST(KeyDecoding, ATooSmallTerminalTakesOnlyBreakAndResize) {
       true);
 }
 
+// What a run of reads gives the console, one entry per key handed over, with
+// "resize" for a repaint and "wait" where the terminal would block.
+std::vector<std::string> decodeAll(const std::vector<KeyRead>& reads, bool tooSmall = false) {
+  KeyDecoder decoder(kCodes);
+  std::vector<std::string> given;
+  for (const KeyRead& read : reads) {
+    const DecodedKey decoded = decoder.decode(read, tooSmall);
+    switch (decoded.action) {
+      case Action::kIgnore:
+        break;
+      case Action::kWait:
+        given.push_back("wait");
+        break;
+      case Action::kResize:
+        given.push_back("resize");
+        break;
+      case Action::kKey:
+        switch (decoded.key.kind) {
+          case Kind::kCharacter:
+            given.push_back(std::string(1, static_cast<char>(decoded.key.byte)));
+            break;
+          case Kind::kEscape:
+            given.push_back("Escape");
+            break;
+          case Kind::kOther:
+            given.push_back("other");
+            break;
+          case Kind::kBreak:
+            given.push_back("break");
+            break;
+          default:
+            given.push_back("kind " + std::to_string(static_cast<int>(decoded.key.kind)));
+        }
+    }
+  }
+  return given;
+}
+
+TEST(KeyDecoding, EscapeIsOnlyAnEscapeThatNothingFollows) {
+  const KeyRead esc = character(27);
+  const KeyRead none{kNothingReady, 0};
+  struct Sequence {
+    std::string what;
+    std::vector<KeyRead> reads;
+    std::vector<std::string> given;
+  };
+  for (const Sequence& s : std::vector<Sequence>{
+           {"a lone Escape", {esc, none}, {"Escape"}},
+           {"Alt-x", {esc, character('x'), none}, {"other", "wait"}},
+           {"Alt-X does not type X", {esc, character('X'), none}, {"other", "wait"}},
+           {"Alt with a known key", {esc, functionKey(1000), none}, {"other", "wait"}},
+           {"Alt-Escape", {esc, esc, none}, {"other", "wait"}},
+           {"Escape twice, apart", {esc, none, esc, none}, {"Escape", "Escape"}},
+           {"Alt-x, then a lone Escape", {esc, character('x'), esc, none}, {"other", "Escape"}},
+           {"the key after Alt-x types", {esc, character('x'), character('y')}, {"other", "y"}},
+           {"Ctrl-C after Escape still breaks", {esc, character(3)}, {"break"}},
+           {"a resize between waits for what follows", {esc, functionKey(kCodes.resize), none}, {"resize", "Escape"}},
+           {"a resize between and then a key", {esc, functionKey(kCodes.resize), character('x')}, {"resize", "other"}},
+           {"a letter is no Escape", {character('e'), none}, {"e", "wait"}},
+       }) {
+    EXPECT_EQ(decodeAll(s.reads), s.given) << s.what;
+  }
+}
+
+TEST(KeyDecoding, EscapeIsNotTakenWhileTheTerminalIsTooSmall) {
+  const KeyRead esc = character(27);
+  const KeyRead none{kNothingReady, 0};
+  EXPECT_EQ(decodeAll({esc, none, esc, character('x'), esc, character(3)}, true), std::vector<std::string>{"break"});
+}
+
 }  // namespace
 }  // namespace veradozi

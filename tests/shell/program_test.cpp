@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "support/test_platform.h"
 
@@ -97,6 +99,51 @@ TEST(CommandLoop, TheProgramCarriesOnAfterAFailedPrint) {
     messages += s.rowText(18).substr(3).starts_with("Cannot print: lp: No such file or directory (error 2) ") ? 1 : 0;
   }
   EXPECT_EQ(messages, 2);
+}
+
+TEST(CommandLoop, EscapeAtADialogueLeavesTheFormTheScreenAndTheFilesAsTheyWere) {
+  const auto escape = [](testing::ScriptedTerminal& script) { script.press(Key::Kind::kEscape); };
+  struct Case {
+    const char* where;
+    std::function<void(testing::ScriptedTerminal&)> keys;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"label prompt", [&](auto& script) { escape(script.type("3").type("bank")); }},
+           {"set menu", [&](auto& script) { escape(script.type("3").line("bank").type("8")); }},
+           {"passcode prompt", [&](auto& script) { escape(script.type("3").line("bank").type("1").type("12")); }},
+           {"save prompt", [&](auto& script) { escape(script.type("s").type("bank")); }},
+           {"load prompt", [&](auto& script) { escape(script.type("L").type("bank")); }},
+       }) {
+    TestPlatform t;
+    t.files.listing = {"bank.pin"};
+    t.files.files["bank.pin"] = std::string(340, 'z');
+    t.terminal.line("jackpot").type(" ");
+    c.keys(t.terminal);
+    t.terminal.type("X");
+    EXPECT_EQ(runProgram(t.state, t.platform), 0) << c.where;
+    EXPECT_TRUE(t.terminal.scriptDone()) << c.where;
+
+    std::vector<Screen> formScreens;
+    for (const Screen& s : t.terminal.shown) {
+      if (showsTheMenu(s)) formScreens.push_back(s);
+    }
+    ASSERT_EQ(formScreens.size(), 2u) << c.where;
+    EXPECT_EQ(formScreens[1], formScreens[0]) << c.where;
+    EXPECT_TRUE(t.files.replaced.empty()) << c.where;
+    EXPECT_TRUE(t.files.read.empty()) << c.where;
+    EXPECT_EQ(t.random.bounds.size(), 261u) << c.where << ": only the new form drew";
+  }
+}
+
+TEST(CommandLoop, EscapeElsewhereIsAKeyThatTypesNothing) {
+  TestPlatform t;
+  // At the code word prompt, on the confirmation screen, at the form screen.
+  t.terminal.type("jack").press(Key::Kind::kEscape).line("pot").press(Key::Kind::kEscape);
+  t.terminal.press(Key::Kind::kEscape).type("X");
+  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  EXPECT_EQ(t.state.CodeWord, "JACKPOT");
+  EXPECT_EQ(formScreensShown(t), 2);
+  EXPECT_TRUE(t.terminal.scriptDone());
 }
 
 }  // namespace
