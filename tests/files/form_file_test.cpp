@@ -46,8 +46,9 @@ TEST(TextCopy, IsTheDatedPictureOfTheForm) {
       "9  0 1 2 3 4  5 6 7 8 9  0 1 2 3 4  5 6 7 8 9  0 1 2 3 4  5  key   \r\n"
       "   \r\n"
       "   A B C D E  F G H I J  K L M N O  P Q R S T  U V W X Y  Z  12/31/99\r\n";
-  EXPECT_EQ(textCopyText(knownForm(), "12/31/99"), expected);
-  EXPECT_EQ(expected.size(), 831u + 8);
+  const std::string copy = textCopyText(knownForm(), "12/31/99");
+  EXPECT_EQ(copy, expected);
+  EXPECT_EQ(copy.size(), 831u + 8);
 }
 
 TEST(TextCopy, ShortLabelEndsItsLineRightAfterIt) {

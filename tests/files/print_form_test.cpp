@@ -86,19 +86,20 @@ std::vector<std::string> linesOf(const std::string& job) {
 }
 
 TEST(PrintForm, SendsTheTwentyLinesOfTheFormAsOneJob) {
-  // The fixture itself holds the widths the printout is made of.
-  ASSERT_EQ(kPrintedKnownForm.size(), 20u);
-  EXPECT_EQ(kPrintedKnownForm[1].size(), 82u);
-  EXPECT_EQ(kPrintedKnownForm[3].size(), 74u);
-  EXPECT_EQ(kPrintedKnownForm[5].size(), 75u);
-  EXPECT_EQ(kPrintedKnownForm[7].size(), 71u);
-  EXPECT_EQ(kPrintedKnownForm[8].size(), 69u);
-
   TestPlatform t;
   t.state.form = knownForm();
   printForm(t.state, t.platform);
 
   ASSERT_EQ(t.printer.jobs.size(), 1u);
+  // The widths the printout is made of: the dotted line, the header, a line
+  // with a 6-character label, one with a 2-character label and one with none.
+  const std::vector<std::string> lines = linesOf(t.printer.jobs[0]);
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines[1].size(), 82u);
+  EXPECT_EQ(lines[3].size(), 74u);
+  EXPECT_EQ(lines[5].size(), 75u);
+  EXPECT_EQ(lines[7].size(), 71u);
+  EXPECT_EQ(lines[8].size(), 69u);
   EXPECT_EQ(linesOf(t.printer.jobs[0]), kPrintedKnownForm);
   // Byte for byte: nothing before, between or after the lines, no form feed.
   EXPECT_EQ(t.printer.jobs[0], joinedWithLineEnds(kPrintedKnownForm));

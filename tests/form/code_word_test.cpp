@@ -52,9 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CodeWordRules, MessagesHaveTheirWidths) {
-  EXPECT_EQ(invalid('x').size(), 56u);
-  EXPECT_EQ(repeated('x').size(), 57u);
-  EXPECT_EQ(kShort.size(), 66u);
+  // A message is written over the one before it, so each has its own width.
+  EXPECT_EQ(codeWordProblem("ab1").size(), 56u);
+  EXPECT_EQ(codeWordProblem("abca").size(), 57u);
+  EXPECT_EQ(codeWordProblem("abc").size(), 66u);
 }
 
 std::vector<Place> entryScreenPlaces() {

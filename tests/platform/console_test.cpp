@@ -101,6 +101,20 @@ TEST_F(ConsoleFixture, BackspaceErasesTheEchoAcrossTheWrap) {
   EXPECT_EQ(console.screen().rowText(11).substr(0, 1), " ");
 }
 
+TEST_F(ConsoleFixture, BackspaceErasesTheEchoAfterTheScreenScrolled) {
+  // From column 78 of the last row the third character fills the row and the
+  // screen scrolls: the first three echoes now stand one row higher.
+  console.moveCursor(78, 25);
+  terminal.type("abcd");
+  for (int i = 0; i < 3; ++i) terminal.press(Key::Kind::kBackspace);
+  terminal.line("z");
+  EXPECT_EQ(console.readLine(255), "az");
+  EXPECT_EQ(console.screen().scrollCount(), 1u);
+  // Each Backspace took away its own echo, so "z" stands where "b" stood.
+  EXPECT_EQ(console.screen().rowText(24).substr(77), "az ");
+  EXPECT_EQ(console.screen().rowText(25), std::string(80, ' '));
+}
+
 TEST_F(ConsoleFixture, ReadKeyGivesOneCharacterWithoutEcho) {
   terminal.type("q").press(Key::Kind::kEnter).press(Key::Kind::kOther);
   Screen before = console.screen();

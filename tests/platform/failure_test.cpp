@@ -4,6 +4,8 @@
 
 #include <regex>
 
+#include "other_place.h"
+
 namespace veradozi {
 namespace {
 
@@ -19,6 +21,14 @@ TEST(FailureReport, LocationNamesFileAndLine) {
   EXPECT_EQ(location.line, here.line());
   // The same file gives the same number; another file gives another.
   EXPECT_EQ(Location::of(std::source_location::current()).unit, location.unit);
+  const std::source_location there = testing::placeInAnotherFile();
+  const Location elsewhere = Location::of(there);
+  EXPECT_NE(elsewhere.unit, location.unit);
+  EXPECT_EQ(elsewhere.line, there.line());
+  // The file part shows up in the report as the group before the colon.
+  char unit[8];
+  std::snprintf(unit, sizeof unit, "%04X:", static_cast<unsigned>(elsewhere.unit));
+  EXPECT_EQ(formatReport(5, elsewhere).substr(21, 5), unit);
 }
 
 TEST(FailureCheck, DoesNothingWhileNoFailureIsPending) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,17 +65,99 @@ TEST(CommandLoop, SeedsOnceBeforeTheFormIsMade) {
 }
 
 TEST(CommandLoop, FormScreenStartsFromACleanScreen) {
+  // With 26 letters the confirmation runs to column 71 of row 18, past the
+  // menu's 61 columns: only the clearing of the screen takes it away.
   TestPlatform t;
-  t.terminal.line("jackpot").type(" ").type("X");
-  runProgram(t.state, t.platform);
+  t.terminal.line("qwertyuiopasdfghjklzxcvbnm").type(" ").type("X");
+  ASSERT_EQ(runProgram(t.state, t.platform), 0);
+  std::vector<const Screen*> formScreens;
   for (const Screen& s : t.terminal.shown) {
-    if (!showsTheMenu(s)) continue;
-    // Nothing of the confirmation screen is left.
-    EXPECT_EQ(s.rowText(23), std::string(80, ' '));
-    EXPECT_EQ(s.rowText(1), std::string(80, ' '));
-    EXPECT_EQ(s.rowText(18).find("Remember"), std::string::npos);
+    if (showsTheMenu(s)) formScreens.push_back(&s);
   }
+  ASSERT_EQ(formScreens.size(), 1u);
+  const Screen& s = *formScreens.front();
+  const std::string blank(80, ' ');
+  // Every place the form screen does not draw is blank.
+  for (int row : {1, 3, 14, 16, 23, 24, 25}) EXPECT_EQ(s.rowText(row), blank) << "row " << row;
+  for (int row : {2, 15}) {
+    EXPECT_EQ(s.rowText(row).substr(0, 2), "  ") << "row " << row;
+    EXPECT_EQ(s.rowText(row).substr(66), blank.substr(66)) << "row " << row;
+  }
+  for (int row = 17; row <= 22; ++row) EXPECT_EQ(s.rowText(row).substr(61), blank.substr(61)) << "row " << row;
 }
+
+// What one key at the form screen starts, told apart by what each command
+// leaves behind: the line editor's prompt and a changed label, a save's two
+// files, a load's one read, a print job, or nothing at all.
+enum class Started { kChangeLine, kSave, kLoad, kPrint, kNothing, kEnd };
+
+struct CommandKeyCase {
+  char key;
+  Started started;
+};
+
+void PrintTo(const CommandKeyCase& c, std::ostream* out) { *out << "key '" << c.key << "'"; }
+
+class CommandKeys : public ::testing::TestWithParam<CommandKeyCase> {};
+
+TEST_P(CommandKeys, StartTheirCommand) {
+  const CommandKeyCase c = GetParam();
+  TestPlatform t;
+  t.files.files["f.pin"] = "";
+  t.terminal.line("jackpot").type(" ").type(std::string(1, c.key));
+  // What each command still waits for, then the end; a key that started the
+  // wrong command runs out of script or leaves its traces below.
+  switch (c.started) {
+    case Started::kChangeLine: t.terminal.line("lbl").type("1").line(""); break;
+    case Started::kSave:
+    case Started::kLoad: t.terminal.line("f"); break;
+    default: break;
+  }
+  if (c.started != Started::kEnd) t.terminal.type("X");
+
+  std::optional<int> code;
+  try {
+    code = runProgram(t.state, t.platform);
+  } catch (const ScriptEnded&) {
+  }
+  ASSERT_EQ(code, std::optional<int>(0)) << "the run did not end through X";
+  EXPECT_TRUE(t.terminal.scriptDone());
+  EXPECT_EQ(formScreensShown(t), c.started == Started::kEnd ? 1 : 2);
+
+  bool editorShown = false;
+  for (const Screen& s : t.terminal.shown) editorShown |= s.rowText(17).starts_with("Enter Label (6 characters) ");
+  const int line = c.key - '0';
+  EXPECT_EQ(editorShown, c.started == Started::kChangeLine);
+  if (c.started == Started::kChangeLine) {
+    EXPECT_EQ(t.state.LineNo, line);
+    EXPECT_EQ(t.state.form.label(line), "lbl   ");
+  }
+  using Names = std::vector<std::string>;
+  const Names saved = c.started == Started::kSave ? Names{"f.pin", "f.txt"} : Names{};
+  EXPECT_EQ(t.files.replaced, saved);
+  EXPECT_EQ(t.files.read, c.started == Started::kLoad ? Names{"f.pin"} : Names{});
+  EXPECT_EQ(t.printer.jobs.size(), c.started == Started::kPrint ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormScreen, CommandKeys,
+    ::testing::Values(CommandKeyCase{'0', Started::kChangeLine}, CommandKeyCase{'1', Started::kChangeLine},
+                      CommandKeyCase{'2', Started::kChangeLine}, CommandKeyCase{'3', Started::kChangeLine},
+                      CommandKeyCase{'4', Started::kChangeLine}, CommandKeyCase{'5', Started::kChangeLine},
+                      CommandKeyCase{'6', Started::kChangeLine}, CommandKeyCase{'7', Started::kChangeLine},
+                      CommandKeyCase{'8', Started::kChangeLine}, CommandKeyCase{'9', Started::kChangeLine},
+                      CommandKeyCase{'s', Started::kSave}, CommandKeyCase{'S', Started::kSave},
+                      CommandKeyCase{'l', Started::kLoad}, CommandKeyCase{'L', Started::kLoad},
+                      CommandKeyCase{'p', Started::kPrint}, CommandKeyCase{'P', Started::kPrint},
+                      CommandKeyCase{'x', Started::kNothing}, CommandKeyCase{'?', Started::kNothing},
+                      CommandKeyCase{'X', Started::kEnd}),
+    [](const auto& p) {
+      const char key = p.param.key;
+      if (key >= '0' && key <= '9') return std::string("Digit") + key;
+      if (key >= 'a' && key <= 'z') return std::string("Small") + upperCase(key);
+      if (key >= 'A' && key <= 'Z') return std::string("Capital") + key;
+      return std::string("NoCommand");
+    });
 
 TEST(CommandLoop, BreakAtTheMenuEndsWith255) {
   TestPlatform t;
