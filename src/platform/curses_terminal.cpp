@@ -4,6 +4,7 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 #include <curses.h>
+#include <term.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -18,6 +19,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -178,7 +180,25 @@ void forbidCoreDumps() {
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
+std::optional<std::string> terminalRefusal() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return "TERM is not set";
+  int error = 0;
+  // Reads the type's description only; the terminal itself is not touched.
+  if (setupterm(type, STDOUT_FILENO, &error) != OK) {
+    if (error == -1) return std::string("no terminal database to look up '") + type + "' in";
+    return std::string("unknown terminal type '") + type + "'";
+  }
+  TERMINAL* description = cur_term;
+  const char* moveTo = tigetstr("cup");
+  const bool addressable = moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
+  del_curterm(description);
+  if (!addressable) return std::string("terminal type '") + type + "' cannot move the cursor (no cursor addressing)";
+  return std::nullopt;
+}
+
 CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
+  if (std::optional<std::string> refusal = terminalRefusal()) throw std::runtime_error(*refusal);
   // Glyphs go out as UTF-8; a plain "C" locale would turn them into '?'.
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");

@@ -7,15 +7,23 @@
 #include <csignal>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
 namespace veradozi {
 
+// Why the terminal that TERM names cannot show the program, or nothing when
+// it can: TERM unset, a type the terminal database does not know, or a type
+// that cannot move the cursor. Changes nothing on the terminal.
+std::optional<std::string> terminalRefusal();
+
 class CursesTerminal final : public Terminal {
  public:
-  // Fails (throws std::runtime_error) when the terminal cannot be set up.
+  // Fails (throws std::runtime_error) when the terminal cannot be set up,
+  // first of all when terminalRefusal() gives a reason; then nothing of the
+  // terminal has been changed.
   CursesTerminal();
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;

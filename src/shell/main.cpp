@@ -1,6 +1,6 @@
-// The program's entry: checks that it runs in a terminal, sets up the real
-// services, runs the program, and on every way out gives the terminal back
-// before anything is reported.
+// The program's entry: reads the command line, checks that it runs in a
+// terminal, sets up the real services, runs the program, and on every way
+// out gives the terminal back before anything is reported.
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/printer.h"
 #include "platform/random.h"
+#include "shell/options.h"
 #include "shell/program.h"
 
 namespace {
@@ -57,7 +58,9 @@ Ending run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const veradozi::CommandLine commandLine = veradozi::parseCommandLine(argc, argv);
+  if (commandLine.mode != veradozi::RunMode::kInteractive) return veradozi::runWithoutTerminal(commandLine);
   if (!veradozi::standardStreamsAreTerminal()) {
     std::fputs("veradozi: standard input and output must be a terminal\n", stderr);
     return 1;

@@ -1,0 +1,128 @@
+#include "shell/options.h"
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace veradozi {
+
+namespace {
+
+constexpr std::string_view kProgram = "veradozi";
+
+CommandLine refuse(std::string why) {
+  CommandLine refused;
+  refused.mode = RunMode::kRefused;
+  refused.refusal = std::string(kProgram) + ": " + why + "; try '" + std::string(kProgram) + " --help'\n";
+  return refused;
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace
+
+CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
+  CommandLine line;
+  bool sizeGiven = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == "--help") {
+      CommandLine help;
+      help.mode = RunMode::kHelp;
+      return help;
+    }
+    if (argument == "--version") {
+      CommandLine version;
+      version.mode = RunMode::kVersion;
+      return version;
+    }
+    if (argument == "--pdf") {
+      if (line.mode == RunMode::kPdf) return refuse("option '--pdf' given twice");
+      if (arguments.size() - i < 3) return refuse("option '--pdf' needs a form file and an output file");
+      line.mode = RunMode::kPdf;
+      line.pdf.formName = arguments[i + 1];
+      line.pdf.outName = arguments[i + 2];
+      i += 2;
+      continue;
+    }
+    if (argument == "--size" || argument.starts_with("--size=")) {
+      if (sizeGiven) return refuse("option '--size' given twice");
+      std::string_view name;
+      if (argument == "--size") {
+        if (i + 1 == arguments.size()) return refuse("option '--size' needs card, a4 or letter");
+        name = arguments[++i];
+      } else {
+        name = argument.substr(std::string_view("--size=").size());
+      }
+      const std::optional<CardSize> size = cardSizeNamed(name);
+      if (!size) return refuse("invalid size " + quoted(name) + " (card, a4 or letter)");
+      line.pdf.size = *size;
+      sizeGiven = true;
+      continue;
+    }
+    if (argument.starts_with("-") && argument != "-") return refuse("unrecognized option " + quoted(argument));
+    return refuse("unexpected argument " + quoted(argument));
+  }
+  if (sizeGiven && line.mode != RunMode::kPdf) return refuse("option '--size' goes with '--pdf'");
+  return line;
+}
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return parseCommandLine(arguments);
+}
+
+std::string helpText() {
+  return "Usage: veradozi [OPTION]...\n"
+         "Keep PIN numbers and passwords hidden in a form of random characters,\n"
+         "in the columns named by a code word that is stored nowhere.\n"
+         "\n"
+         "With no option, the program runs in this terminal (80 columns by 24 rows\n"
+         "or more): it asks for the code word, then shows the form.\n"
+         "\n"
+         "      --pdf FORM OUT [--size card|a4|letter]\n"
+         "                 write the form file FORM as a printable card to the PDF\n"
+         "                 file OUT; the card is of wallet size unless --size asks\n"
+         "                 for an A4 or a Letter page\n"
+         "      --help     display this help and exit\n"
+         "      --version  output version information and exit\n"
+         "\n"
+         "Exit status: 0 after X, 255 after the break key (Ctrl-C), 1 when the\n"
+         "program cannot start, 2 for a wrong command line; a runtime error ends\n"
+         "it with that error's code.\n"
+         "\n"
+         "The keys of every screen, the files and the exit codes: man veradozi\n";
+}
+
+std::string versionText() { return std::string(kProgram) + " " + VERADOZI_VERSION + "\n"; }
+
+int runWithoutTerminal(const CommandLine& commandLine) {
+  switch (commandLine.mode) {
+    case RunMode::kHelp:
+      std::fputs(helpText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case RunMode::kVersion:
+      std::fputs(versionText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case RunMode::kRefused:
+      std::fputs(commandLine.refusal.c_str(), stderr);
+      return 2;
+    case RunMode::kPdf: {
+      PosixFileSystem files;
+      SystemClock clock;
+      const int code = writeFormCard(commandLine.pdf, files, clock, std::cerr);
+      std::cerr.flush();
+      return code;
+    }
+    case RunMode::kInteractive:
+      break;
+  }
+  return 1;  // the interactive run is main's, with the terminal
+}
+
+}  // namespace veradozi

@@ -1,0 +1,52 @@
+# The command line without a terminal: standard input and output are files.
+# --help and --version answer on standard output with status 0; anything
+# else is one line on standard error and status 2.
+set -u
+: "${VZ_BIN:?set VZ_BIN to the program under test}"
+: "${VZ_VERSION:?set VZ_VERSION to the project version}"
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/vz-cmdline.XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# run ARG...: the program with input from a file, output to files; sets $code.
+mkdir "$dir/work"
+run() {
+  : >"$dir/in"
+  (cd "$dir/work" && exec "$VZ_BIN" "$@" <"$dir/in" >"$dir/out" 2>"$dir/err")
+  code=$?
+}
+
+run --help
+[ "$code" = 0 ] || fail "--help ended with $code"
+[ -s "$dir/err" ] && fail "--help wrote to standard error: $(cat "$dir/err")"
+[ "$(head -n 1 "$dir/out")" = "Usage: veradozi [OPTION]..." ] || fail "--help begins: $(head -n 1 "$dir/out")"
+for option in --pdf --size --help --version; do
+  grep -q -- "$option" "$dir/out" || fail "--help does not list $option"
+done
+
+run --version
+[ "$code" = 0 ] || fail "--version ended with $code"
+[ -s "$dir/err" ] && fail "--version wrote to standard error: $(cat "$dir/err")"
+[ "$(cat "$dir/out")" = "veradozi $VZ_VERSION" ] || fail "--version printed: $(cat "$dir/out")"
+
+# A full standard output is a failure, not a silent success.
+if [ -e /dev/full ]; then
+  "$VZ_BIN" --help >/dev/full 2>/dev/null
+  full=$?
+  [ "$full" != 0 ] || fail "--help into a full device ended with 0"
+fi
+
+for wrong in --bogus -x stray; do
+  run "$wrong"
+  [ "$code" = 2 ] || fail "$wrong ended with $code"
+  [ -s "$dir/out" ] && fail "$wrong wrote to standard output: $(cat "$dir/out")"
+  [ "$(wc -l <"$dir/err")" = 1 ] || fail "$wrong wrote more than one line: $(cat "$dir/err")"
+  grep -qF -- "'$wrong'" "$dir/err" || fail "the refusal of $wrong does not name it: $(cat "$dir/err")"
+  grep -qF -- "--help" "$dir/err" || fail "the refusal of $wrong does not point to --help: $(cat "$dir/err")"
+done
+
+# Nothing was written into the working directory.
+[ -z "$(ls -A "$dir/work")" ] || fail "files appeared: $(ls -A "$dir/work")"
+
+echo "command_line: all passed"

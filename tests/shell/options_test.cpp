@@ -1,0 +1,116 @@
+#include "shell/options.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace veradozi {
+namespace {
+
+struct ParseCase {
+  const char* name;
+  std::vector<std::string_view> arguments;
+  RunMode mode;
+  std::string form = "";
+  std::string output = "";
+  CardSize size = CardSize::card;
+  // kRefused: a text the refusal must hold (the argument it names).
+  std::string names = "";
+};
+
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
+
+class CommandLineCases : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CommandLineCases, GiveTheModeAndItsValues) {
+  const ParseCase& c = GetParam();
+  const CommandLine line = parseCommandLine(c.arguments);
+  ASSERT_EQ(line.mode, c.mode) << line.refusal;
+  EXPECT_EQ(line.pdf.formName, c.form);
+  EXPECT_EQ(line.pdf.outName, c.output);
+  EXPECT_EQ(line.pdf.size, c.size);
+  if (c.mode == RunMode::kRefused) {
+    // One line, naming the program and the fault, pointing to the help.
+    EXPECT_TRUE(line.refusal.starts_with("veradozi: ")) << line.refusal;
+    EXPECT_NE(line.refusal.find(c.names), std::string::npos) << line.refusal;
+    EXPECT_NE(line.refusal.find("--help"), std::string::npos) << line.refusal;
+    EXPECT_TRUE(line.refusal.ends_with("\n")) << line.refusal;
+    EXPECT_EQ(line.refusal.find('\n'), line.refusal.size() - 1) << line.refusal;
+  } else {
+    EXPECT_EQ(line.refusal, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLineCases,
+    ::testing::Values(
+        ParseCase{"NoArgumentsRunsInTheTerminal", {}, RunMode::kInteractive},
+        ParseCase{"Help", {"--help"}, RunMode::kHelp},
+        ParseCase{"Version", {"--version"}, RunMode::kVersion},
+        ParseCase{"FirstOfHelpAndVersionWins", {"--version", "--help"}, RunMode::kVersion},
+        ParseCase{"HelpWinsOverWhatFollows", {"--help", "--bogus"}, RunMode::kHelp},
+        ParseCase{"UnknownBeforeHelpIsRefused", {"--bogus", "--help"}, RunMode::kRefused, "", "", CardSize::card,
+                  "'--bogus'"},
+        ParseCase{"UnknownLongOption", {"--verbose"}, RunMode::kRefused, "", "", CardSize::card, "'--verbose'"},
+        ParseCase{"ShortOption", {"-h"}, RunMode::kRefused, "", "", CardSize::card, "'-h'"},
+        ParseCase{"AbbreviationIsNotTaken", {"--vers"}, RunMode::kRefused, "", "", CardSize::card, "'--vers'"},
+        ParseCase{"PlainWord", {"bank.pin"}, RunMode::kRefused, "", "", CardSize::card, "'bank.pin'"},
+        ParseCase{"LoneDash", {"-"}, RunMode::kRefused, "", "", CardSize::card, "'-'"},
+        ParseCase{"PdfCardByDefault", {"--pdf", "bank.pin", "bank.pdf"}, RunMode::kPdf, "bank.pin", "bank.pdf"},
+        ParseCase{"PdfSizeAfter", {"--pdf", "a.pin", "a.pdf", "--size", "a4"}, RunMode::kPdf, "a.pin", "a.pdf",
+                  CardSize::a4},
+        ParseCase{"PdfSizeBefore", {"--size", "letter", "--pdf", "a.pin", "a.pdf"}, RunMode::kPdf, "a.pin", "a.pdf",
+                  CardSize::letter},
+        ParseCase{"PdfSizeWithEquals", {"--pdf", "a.pin", "a.pdf", "--size=card"}, RunMode::kPdf, "a.pin", "a.pdf",
+                  CardSize::card},
+        ParseCase{"PdfNamesMayLookLikeOptions", {"--pdf", "--help", "-"}, RunMode::kPdf, "--help", "-"},
+        ParseCase{"PdfWithoutOutput", {"--pdf", "a.pin"}, RunMode::kRefused, "", "", CardSize::card, "'--pdf'"},
+        ParseCase{"PdfAlone", {"--pdf"}, RunMode::kRefused, "", "", CardSize::card, "'--pdf'"},
+        ParseCase{"PdfTwice", {"--pdf", "a", "b", "--pdf", "c", "d"}, RunMode::kRefused, "", "", CardSize::card,
+                  "'--pdf'"},
+        ParseCase{"UnknownSize", {"--pdf", "a", "b", "--size", "A5"}, RunMode::kRefused, "", "", CardSize::card,
+                  "'A5'"},
+        ParseCase{"SizeIsCaseSensitive", {"--pdf", "a", "b", "--size=A4"}, RunMode::kRefused, "", "",
+                  CardSize::card, "'A4'"},
+        ParseCase{"SizeWithoutValue", {"--pdf", "a", "b", "--size"}, RunMode::kRefused, "", "", CardSize::card,
+                  "'--size'"},
+        ParseCase{"SizeTwice", {"--pdf", "a", "b", "--size", "a4", "--size", "a4"}, RunMode::kRefused, "", "",
+                  CardSize::card, "'--size'"},
+        ParseCase{"SizeWithoutPdf", {"--size", "a4"}, RunMode::kRefused, "", "", CardSize::card, "'--size'"},
+        ParseCase{"ExtraWordAfterPdf", {"--pdf", "a", "b", "c"}, RunMode::kRefused, "", "", CardSize::card,
+                  "'c'"}));
+
+TEST(Options, HelpBeginsWithTheUsageLineAndNamesEveryOption) {
+  const std::string help = helpText();
+  EXPECT_TRUE(help.starts_with("Usage: veradozi [OPTION]...\n")) << help;
+  // Every option the parser takes is in the help, and every option the
+  // help shows is taken.
+  for (std::string_view option : {"--pdf", "--size", "--help", "--version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  const std::regex shown("--[a-z]+");
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), shown); it != std::sregex_iterator(); ++it) {
+    const std::string option = it->str();
+    std::vector<std::string_view> arguments = {"--pdf", "a", "b"};
+    if (option == "--size") arguments.insert(arguments.end(), {"--size", "a4"});
+    if (option != "--pdf" && option != "--size") arguments = {option};
+    EXPECT_NE(parseCommandLine(arguments).mode, RunMode::kRefused) << option << " is shown but refused";
+  }
+}
+
+TEST(Options, VersionIsTheProgramNameAndThreeNumbers) {
+  EXPECT_TRUE(std::regex_match(versionText(), std::regex("veradozi [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << versionText();
+}
+
+TEST(Options, ArgvSkipsTheProgramName) {
+  const char* argv[] = {"--version", "--pdf", "x.pin", "x.pdf", nullptr};
+  EXPECT_EQ(parseCommandLine(4, argv).mode, RunMode::kPdf);
+  EXPECT_EQ(parseCommandLine(4, argv).pdf.formName, "x.pin");
+  EXPECT_EQ(parseCommandLine(1, argv).mode, RunMode::kInteractive);
+}
+
+}  // namespace
+}  // namespace veradozi
