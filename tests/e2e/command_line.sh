@@ -1,6 +1,6 @@
 # The command line without a terminal: standard input and output are files.
 # --help and --version answer on standard output with status 0; anything
-# else is one line on standard error and status 2.
+# else is one line on standard error and status 2. --pdf needs no terminal.
 set -u
 : "${VZ_BIN:?set VZ_BIN to the program under test}"
 : "${VZ_VERSION:?set VZ_VERSION to the project version}"
@@ -46,7 +46,19 @@ for wrong in --bogus -x stray; do
   grep -qF -- "--help" "$dir/err" || fail "the refusal of $wrong does not point to --help: $(cat "$dir/err")"
 done
 
-# Nothing was written into the working directory.
+# --pdf reaches the card writer: a form file becomes a PDF; a missing one is
+# one line on standard error and status 1, and no PDF.
+for i in 0 1 2 3 4 5 6 7 8 9; do printf '0123456789012345678901234%slabel%s\r\n' "$i" "$i"; done >"$dir/work/bank.pin"
+run --pdf bank.pin bank.pdf --size a4
+[ "$code" = 0 ] || fail "--pdf ended with $code: $(cat "$dir/err")"
+[ "$(head -c 5 "$dir/work/bank.pdf")" = "%PDF-" ] || fail "--pdf wrote no PDF"
+rm "$dir/work/bank.pin" "$dir/work/bank.pdf"
+run --pdf missing.pin missing.pdf
+[ "$code" = 1 ] || fail "--pdf of a missing form ended with $code"
+[ "$(wc -l <"$dir/err")" = 1 ] || fail "--pdf of a missing form wrote: $(cat "$dir/err")"
+grep -qF "missing.pin" "$dir/err" || fail "the refusal does not name the form file: $(cat "$dir/err")"
+
+# Nothing else was written into the working directory.
 [ -z "$(ls -A "$dir/work")" ] || fail "files appeared: $(ls -A "$dir/work")"
 
 echo "command_line: all passed"
