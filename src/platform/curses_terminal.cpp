@@ -261,6 +261,25 @@ int CursesTerminal::present(const Screen& screen) {
   return 0;
 }
 
+int CursesTerminal::wakeDescriptor() const { return state_->wakeRead; }
+
+std::optional<Key> CursesTerminal::pendingEnd() {
+  if (state_->wakeRead >= 0) {
+    // What woke the wait is read here; the signals stay recorded, so a resize
+    // is still seen by the next key wait.
+    char drain[64];
+    while (read(state_->wakeRead, drain, sizeof drain) > 0) {
+    }
+  }
+  for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
+    if (takeSignal(signo)) return Key::of(Key::Kind::kSignal, signo);
+  }
+  if (state_->curses == nullptr || State::hungUp(STDIN_FILENO) || State::hungUp(STDOUT_FILENO)) {
+    return Key::of(Key::Kind::kFailed, EIO);
+  }
+  return std::nullopt;
+}
+
 Key CursesTerminal::nextKey() {
   if (state_->curses == nullptr) return Key::of(Key::Kind::kFailed, EIO);
   for (;;) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/end_watch.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
@@ -19,7 +20,7 @@ namespace veradozi {
 // that cannot move the cursor. Changes nothing on the terminal.
 std::optional<std::string> terminalRefusal();
 
-class CursesTerminal final : public Terminal {
+class CursesTerminal final : public Terminal, public EndWatch {
  public:
   // Fails (throws std::runtime_error) when the terminal cannot be set up,
   // first of all when terminalRefusal() gives a reason; then nothing of the
@@ -31,6 +32,11 @@ class CursesTerminal final : public Terminal {
 
   int present(const Screen& screen) override;
   Key nextKey() override;
+
+  // Requests to end and a terminal that has gone, for waits other than the
+  // key wait.
+  int wakeDescriptor() const override;
+  std::optional<Key> pendingEnd() override;
 
   // Gives the terminal back; safe to call more than once.
   void restore();

@@ -1,5 +1,5 @@
-// The print spooler as the program's printer: one child process per job,
-// started with posix_spawn in a session of its own, so that it has no
+// The print spooler as the program's printer: one spooler process per job,
+// run under a keeper process in a session of its own, so that it has no
 // terminal to write to or to read from. It reads the job from a pipe; what it
 // says on its standard output ("request id is ...") and error is collected
 // through two more pipes and used only as the reason of a refusal.
@@ -8,7 +8,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <thread>
+#include <source_location>
 #include <utility>
 
 #include "platform/failure.h"
@@ -84,7 +85,9 @@ void setNonBlocking(const Fd& fd) {
   if (flags >= 0) fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK);
 }
 
-// The full path of an executable `name` in a directory of PATH, or nothing.
+// The full path of an executable `name` in an absolute directory of PATH, or
+// nothing. Empty and relative entries are passed over: they name the working
+// directory, or a place below it.
 std::optional<std::string> findOnPath(std::string_view name) {
   const char* path = std::getenv("PATH");
   std::string search = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
@@ -92,11 +95,12 @@ std::optional<std::string> findOnPath(std::string_view name) {
   for (;;) {
     std::size_t end = search.find(':', start);
     std::string dir = search.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (dir.empty()) dir = ".";  // an empty entry names the current directory
-    std::string candidate = dir + "/" + std::string(name);
-    struct stat info {};
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
+    if (dir.starts_with('/')) {
+      std::string candidate = dir + "/" + std::string(name);
+      struct stat info {};
+      if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+        return candidate;
+      }
     }
     if (end == std::string::npos) return std::nullopt;
     start = end + 1;
@@ -157,23 +161,6 @@ void drain(Fd& fd, std::string& kept) {
   }
 }
 
-// Ownership of the spawn settings, given back on every way out.
-struct SpawnSettings {
-  posix_spawn_file_actions_t actions{};
-  posix_spawnattr_t attributes{};
-
-  SpawnSettings() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSettings() {
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  SpawnSettings(const SpawnSettings&) = delete;
-  SpawnSettings& operator=(const SpawnSettings&) = delete;
-};
-
 struct Spooler {
   std::string name;  // as the user knows it: lp or lpr
   std::string path;
@@ -186,49 +173,158 @@ std::optional<Spooler> findSpooler() {
   return std::nullopt;
 }
 
-// A running spooler and the program's ends of its three pipes.
+// Stops the keeper, the spooler and whatever it started (they share the
+// keeper's process group), and waits for the keeper's end.
+void stopSpooler(pid_t keeper) {
+  kill(-keeper, SIGKILL);
+  kill(keeper, SIGKILL);
+  int status = 0;
+  while (waitpid(keeper, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// A running spooler, through its keeper, and the program's ends of its three
+// pipes. A spooler still running when this goes (the print was given up, or
+// the program is ending) is stopped with all it started.
 struct Child {
-  pid_t pid = 0;
+  pid_t pid = 0;  // the keeper; its process group holds the spooler
+  bool ended = false;
   Fd input, output, errors;
+
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() { stop(); }
+
+  void stop() {
+    if (pid > 0 && !ended) stopSpooler(pid);
+    ended = true;
+  }
 };
 
-// Starts `spooler` reading `child.input` and writing to `child.output` and
-// `child.errors`, in a session of its own, with nothing else of the program's
-// open and every signal in its ordinary state (the program ignores SIGPIPE
-// and catches some others). Gives 0 or the error number.
+// The signals the program catches or ignores: the spooler gets each of them
+// in its ordinary state.
+constexpr std::array<int, 7> kProgramSignals = {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCHLD};
+
+// The keeper's parent-death signal.
+constexpr int kProgramGone = SIGTERM;
+
+void closeFrom(int lowest, int limit) {
+  if (close_range(static_cast<unsigned>(lowest), ~0u, 0) == 0) return;
+  for (int fd = lowest; fd < limit; ++fd) ::close(fd);
+}
+
+void ordinarySignal(int signo) {
+  struct sigaction ordinary {};
+  ordinary.sa_handler = SIG_DFL;
+  sigemptyset(&ordinary.sa_mask);
+  sigaction(signo, &ordinary, nullptr);
+}
+
+// In the keeper: the program has gone, so the spooler and all it started go.
+void onProgramGone(int) { kill(0, SIGKILL); }
+
+// Everything a child needs, made before the fork: between fork and exec only
+// calls that are safe in a forked child are made.
+struct Launch {
+  const char* path;
+  char* const* argv;
+  int jobRead, outWrite, errWrite;  // above the standard streams
+  int report;                       // closed on exec; gets errno when exec fails
+  int fdLimit;
+};
+
+[[noreturn]] void failLaunch(int report, int error) {
+  (void)!::write(report, &error, sizeof error);
+  _exit(127);
+}
+
+// The spooler: its three streams on the pipes, nothing else of the program's
+// open, every signal in its ordinary state; it dies with its keeper.
+[[noreturn]] void runSpooler(const Launch& launch, pid_t keeper) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+  if (getppid() != keeper) _exit(127);
+  ordinarySignal(kProgramGone);
+  if (dup2(launch.jobRead, STDIN_FILENO) < 0 || dup2(launch.outWrite, STDOUT_FILENO) < 0 ||
+      dup2(launch.errWrite, STDERR_FILENO) < 0) {
+    failLaunch(launch.report, errno);
+  }
+  // Whatever else the program holds open (the terminal among it) stays there;
+  // the report pipe closes on exec.
+  for (int fd = STDERR_FILENO + 1; fd < launch.report; ++fd) ::close(fd);
+  closeFrom(launch.report + 1, launch.fdLimit);
+  execve(launch.path, launch.argv, environ);
+  failLaunch(launch.report, errno);
+}
+
+// The keeper: leads a session of its own, starts the spooler in it, and ends
+// the way the spooler ended. When the program dies first, the system sends it
+// kProgramGone and the whole session's group is stopped.
+[[noreturn]] void runKeeper(const Launch& launch, pid_t program) {
+  setsid();
+  for (int signo : kProgramSignals) ordinarySignal(signo);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction gone {};
+  gone.sa_handler = onProgramGone;
+  sigemptyset(&gone.sa_mask);
+  sigaction(kProgramGone, &gone, nullptr);
+  prctl(PR_SET_PDEATHSIG, kProgramGone, 0, 0, 0);
+  if (getppid() != program) kill(0, SIGKILL);  // the program went before the line above
+
+  const pid_t keeper = getpid();
+  pid_t spooler = fork();
+  if (spooler < 0) failLaunch(launch.report, errno);
+  if (spooler == 0) runSpooler(launch, keeper);
+  closeFrom(0, launch.fdLimit);  // the pipes are the spooler's and the program's alone
+
+  int status = 0;
+  while (waitpid(spooler, &status, 0) < 0) {
+    if (errno != EINTR) _exit(127);
+  }
+  if (WIFSIGNALED(status)) {
+    const int signo = WTERMSIG(status);
+    ordinarySignal(signo);
+    kill(keeper, signo);
+    _exit(128 + signo);
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
+// Starts `spooler` through its keeper, reading `child.input` and writing to
+// `child.output` and `child.errors`. Gives 0 or the error number.
 int startSpooler(const Spooler& spooler, Child& child) {
-  Fd jobRead, outWrite, errWrite;
+  Fd jobRead, outWrite, errWrite, reportRead, reportWrite;
   if (int error = makePipe(jobRead, child.input); error != 0) return error;
   if (int error = makePipe(child.output, outWrite); error != 0) return error;
   if (int error = makePipe(child.errors, errWrite); error != 0) return error;
-
-  SpawnSettings settings;
-  posix_spawn_file_actions_adddup2(&settings.actions, jobRead.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&settings.actions, outWrite.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&settings.actions, errWrite.get(), STDERR_FILENO);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  // Whatever else the program holds open (the terminal among it) stays here.
-  posix_spawn_file_actions_addclosefrom_np(&settings.actions, STDERR_FILENO + 1);
-#endif
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int signo : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCHLD}) sigaddset(&defaults, signo);
-  posix_spawnattr_setsigmask(&settings.attributes, &none);
-  posix_spawnattr_setsigdefault(&settings.attributes, &defaults);
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-#ifdef POSIX_SPAWN_SETSID
-  flags = static_cast<short>(flags | POSIX_SPAWN_SETSID);  // no controlling terminal
-#else
-  flags = static_cast<short>(flags | POSIX_SPAWN_SETPGROUP);
-#endif
-  posix_spawnattr_setflags(&settings.attributes, flags);
+  if (int error = makePipe(reportRead, reportWrite); error != 0) return error;
 
   std::string argument0 = spooler.name;
   char* argv[] = {argument0.data(), nullptr};
-  if (int error = posix_spawn(&child.pid, spooler.path.c_str(), &settings.actions, &settings.attributes, argv, environ);
-      error != 0) {
-    return error;
+  rlimit files{};
+  const int fdLimit = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536
+                          ? static_cast<int>(files.rlim_cur)
+                          : 65536;
+  const Launch launch{spooler.path.c_str(), argv,    jobRead.get(), outWrite.get(), errWrite.get(),
+                      reportWrite.get(),    fdLimit};
+  const pid_t program = getpid();
+  const pid_t keeper = fork();
+  if (keeper < 0) return errno;
+  if (keeper == 0) runKeeper(launch, program);
+  child.pid = keeper;
+
+  // The report pipe comes to its end once the spooler runs; before that it
+  // gets the reason the spooler could not be started.
+  reportWrite.reset();
+  int launchError = 0;
+  ssize_t got;
+  while ((got = ::read(reportRead.get(), &launchError, sizeof launchError)) < 0 && errno == EINTR) {
+  }
+  if (got == static_cast<ssize_t>(sizeof launchError)) {
+    child.stop();
+    return launchError;
   }
   setNonBlocking(child.input);
   setNonBlocking(child.output);
@@ -257,17 +353,32 @@ void sendMore(Child& child, std::string_view job, Answer& answer) {
   }
 }
 
+// Ends the program at once when the watch has seen an end; the spooler is
+// stopped first.
+void endIfAsked(EndWatch* ends, Child& child) {
+  if (ends == nullptr) return;
+  std::optional<Key> end = ends->pendingEnd();
+  if (!end) return;
+  child.stop();
+  if (end->kind == Key::Kind::kSignal) throw StopProgram{128 + end->code, "", end->code};
+  stopWithReport(static_cast<std::uint16_t>(end->code != 0 ? end->code : failure_code::kDeviceError),
+                 Location::of(std::source_location::current()));
+}
+
 // Hands over the job and collects the spooler's words until it ends or the
 // deadline passes. Its ending is looked for at every step, so a helper it
 // leaves behind holding the pipes does not keep the program waiting.
-Answer handOver(Child& child, std::string_view job, SteadyClock::time_point deadline) {
+Answer handOver(Child& child, std::string_view job, SteadyClock::time_point deadline, EndWatch* ends) {
   Answer answer;
   if (job.empty()) child.input.reset();
+  const int wake = ends != nullptr ? ends->wakeDescriptor() : -1;
   for (;;) {
+    endIfAsked(ends, child);
     pid_t reaped = waitpid(child.pid, &answer.status, WNOHANG);
     if (reaped == child.pid || (reaped < 0 && errno != EINTR)) {
       if (reaped < 0) answer.status = 0;
       answer.ended = true;
+      child.ended = true;
       drain(child.output, answer.output);
       drain(child.errors, answer.errors);
       return answer;
@@ -276,8 +387,9 @@ Answer handOver(Child& child, std::string_view job, SteadyClock::time_point dead
     if (left.count() <= 0) return answer;
     const int step = static_cast<int>(std::min(left, kPollStep).count());
 
-    std::array<pollfd, 3> waits{};
-    std::array<Fd*, 3> owners{};
+    // The spooler's pipes, and the watch's wake-up so an end is seen at once.
+    std::array<pollfd, 4> waits{};
+    std::array<Fd*, 4> owners{};
     nfds_t count = 0;
     const std::array<std::pair<Fd*, short>, 3> watched{
         {{&child.input, short{POLLOUT}}, {&child.output, short{POLLIN}}, {&child.errors, short{POLLIN}}}};
@@ -286,26 +398,17 @@ Answer handOver(Child& child, std::string_view job, SteadyClock::time_point dead
       waits[count] = pollfd{fd->get(), events, 0};
       owners[count++] = fd;
     }
-    if (count == 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(step));
-      continue;
+    if (wake >= 0) {
+      waits[count] = pollfd{wake, POLLIN, 0};
+      owners[count++] = nullptr;
     }
     if (poll(waits.data(), count, step) < 0) continue;  // a signal came: look again
     for (nfds_t i = 0; i < count; ++i) {
-      if (waits[i].revents == 0) continue;
+      if (waits[i].revents == 0 || owners[i] == nullptr) continue;
       if (owners[i] == &child.input) sendMore(child, job, answer);
       if (owners[i] == &child.output) drain(child.output, answer.output);
       if (owners[i] == &child.errors) drain(child.errors, answer.errors);
     }
-  }
-}
-
-// Stops the spooler and whatever it started, and waits for its end.
-void stopSpooler(pid_t pid) {
-  kill(-pid, SIGKILL);
-  kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
 }
 
@@ -336,9 +439,9 @@ PrintResult SpoolerPrinter::printJob(std::string_view job) {
   Child child;
   if (int error = startSpooler(*spooler, child); error != 0) return systemRefusal(spooler->name, error);
 
-  Answer answer = handOver(child, job, SteadyClock::now() + patience_);
+  Answer answer = handOver(child, job, SteadyClock::now() + patience_, ends_);
   if (!answer.ended) {
-    stopSpooler(child.pid);
+    child.stop();
     const long long seconds = (patience_.count() + 999) / 1000;
     return refused(withCode(spooler->name + " did not answer within " + std::to_string(seconds) +
                                 (seconds == 1 ? " second" : " seconds"),

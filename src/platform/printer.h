@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/end_watch.h"
+
 namespace veradozi {
 
 // Device error numbers; the failure code of a device error is 150 plus one of
@@ -43,14 +45,30 @@ class Printer {
 // not ready, so a hung print service cannot freeze the program with the form
 // unsaved. The program ignores SIGPIPE, so a spooler that goes away before it
 // has read the job makes a failed write, not the end of the program.
+//
+// Only absolute PATH entries are searched: an empty or relative entry would
+// stand for the working directory, where anyone who can write there could
+// plant an `lp` of their own.
+//
+// While it waits, a request to end the program (terminate, hang-up, quit)
+// or a terminal that has gone ends it at once, as at any key wait: the
+// spooler is stopped and StopProgram is thrown. The spooler runs under a
+// keeper, a child of the program in a session of its own, which passes on
+// how the spooler ended and which the system tells when the program dies:
+// the keeper then stops the spooler and all it started, so even a program
+// killed outright leaves no spooler behind.
 class SpoolerPrinter final : public Printer {
  public:
   explicit SpoolerPrinter(std::chrono::milliseconds patience = std::chrono::seconds(60)) : patience_(patience) {}
+
+  // Ends that a print's wait looks for; without one, only the patience ends it.
+  void watchForEnds(EndWatch& watch) { ends_ = &watch; }
 
   PrintResult printJob(std::string_view job) override;
 
  private:
   std::chrono::milliseconds patience_;
+  EndWatch* ends_ = nullptr;
 };
 
 }  // namespace veradozi

@@ -42,6 +42,7 @@ Ending run() {
   SystemClock clock;
   PosixFileSystem files;   // names without a directory part are in the working directory
   SpoolerPrinter printer;  // looks for the spooler only when asked to print
+  printer.watchForEnds(*terminal);  // a signal or a hang-up ends a print at once
   Platform platform{console, random, clock, failure, &files, &printer};
   ProgramState state;
   try {

@@ -3,8 +3,9 @@
 # Enter in one burst leaves nothing for the shell to run.
 . "$(dirname "$0")/lib.sh"
 
-# An interactive shell in the pane, as a user runs the program. The line
-# "ended N" after each run is the program's exit status.
+# An interactive shell in the pane, as a user runs the program, with PATH
+# set to $1 for it when given. The line "ended N" after each run is the
+# program's exit status.
 start_shell() {
   local shell="env -i PATH=/usr/bin:/bin TERM=screen HOME=$E2E_DIR HISTFILE=/dev/null PS1='$ ' bash --norc --noprofile -i"
   if e2e_tmux has-session -t vz 2>/dev/null; then
@@ -14,7 +15,7 @@ start_shell() {
     e2e_tmux new-session -d -s vz -x 80 -y 25 "$shell"
   fi
   e2e_wait_for '$'
-  e2e_line "cd $E2E_WORK; clear; $VZ_BIN; echo ended \$?"
+  e2e_line "cd $E2E_WORK; clear; ${1:+PATH=$1 }$VZ_BIN; echo ended \$?"
 }
 
 # Ends with BURST (tmux keys), then lets the shell show whether it ran the
@@ -54,5 +55,31 @@ e2e_keys 6
 e2e_wait_for "Enter Passcode:"
 e2e_type "Sec"
 end_with_burst "Ctrl-C at the passcode prompt" 255 C-c
+
+# Keys typed while a print waits on a spooler that never answers, then a
+# request to end: the program ends, and the keys go with it.
+mkdir -p "$E2E_DIR/bin" "$E2E_DIR/spool"
+printf '#!/bin/sh\necho $$ >%s/spooler.tmp; mv %s/spooler.tmp %s/spooler\ncat >/dev/null; exec sleep 3600\n' \
+  "$E2E_DIR/spool" "$E2E_DIR/spool" "$E2E_DIR/spool" >"$E2E_DIR/bin/lp"
+chmod +x "$E2E_DIR/bin/lp"
+start_shell "$E2E_DIR/bin:/usr/bin:/bin"
+e2e_enter_code_word "jackpot"
+e2e_keys p
+for _ in $(seq 100); do
+  [ -s "$E2E_DIR/spool/spooler" ] && break
+  sleep 0.05
+done
+[ -s "$E2E_DIR/spool/spooler" ] || fail "the spooler did not start"
+parent_of() { awk '{print $4}' "/proc/$1/stat"; }
+program=$(parent_of "$(parent_of "$(cat "$E2E_DIR/spool/spooler")")")
+e2e_keys 'echo LEAKED' Enter
+sleep 0.3
+kill -TERM "$program"
+e2e_wait_for "ended 143"
+e2e_line "echo MARK-\$((6*7))"
+e2e_wait_for "MARK-42"
+if e2e_tmux capture-pane -p -S - -t vz | grep -qx 'LEAKED'; then
+  fail "keys typed during a print ran in the shell after SIGTERM"
+fi
 
 echo "type_ahead: all passed"

@@ -2,20 +2,25 @@
 // and lpr in a directory placed first on PATH.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/failure.h"
 #include "platform/printer.h"
 
 namespace veradozi {
@@ -76,7 +81,7 @@ TEST_F(Spooler, JobGoesToTheSpoolersInputAndNothingOfTheProgramLeaksToIt) {
              "s0=$(readlink /proc/$$/fd/0); s1=$(readlink /proc/$$/fd/1); s2=$(readlink /proc/$$/fd/2)\n"
              "echo \"$s0 $s1 $s2\" >\"$D/streams\"\n"
              "if [ -e /proc/$$/fd/37 ]; then echo open; else echo closed; fi >\"$D/fd37\"\n"
-             "awk '{print (($6 == '$$') ? \"leader\" : \"member\")}' /proc/$$/stat >\"$D/session\"\n"
+             "awk '{print $6, $7}' /proc/$$/stat >\"$D/session\"\n"
              "grep SigIgn /proc/$$/status >\"$D/ignored\"\n"
              "echo 'request id is fake-1 (1 file(s))'");
   searchTestDirectoryFirst();
@@ -105,7 +110,12 @@ TEST_F(Spooler, JobGoesToTheSpoolersInputAndNothingOfTheProgramLeaksToIt) {
   EXPECT_TRUE(err.starts_with("pipe:")) << err;
   EXPECT_NE(out, err);
   EXPECT_EQ(readAll(dir_ / "fd37"), "closed\n");
-  EXPECT_EQ(readAll(dir_ / "session"), "leader\n");  // in a session of its own: no terminal
+  // In a session of its own, with no controlling terminal.
+  std::istringstream session(readAll(dir_ / "session"));
+  long sessionId = 0, terminal = -1;
+  session >> sessionId >> terminal;
+  EXPECT_NE(sessionId, static_cast<long>(getsid(0)));
+  EXPECT_EQ(terminal, 0);
   // SigIgn is a hexadecimal mask; SIGPIPE (13) is bit 12.
   std::string ignored = readAll(dir_ / "ignored");
   unsigned long mask = std::stoul(ignored.substr(ignored.find(':') + 1), nullptr, 16);
@@ -139,6 +149,70 @@ TEST_F(Spooler, NoSpoolerAtAllIsAFailureInTheSystemsWords) {
   PrintResult result = SpoolerPrinter().printJob(sampleJob());
   EXPECT_FALSE(result.printed);
   EXPECT_EQ(result.reason, "lp: No such file or directory (error 2)");
+}
+
+TEST_F(Spooler, ASpoolerThatCannotBeStartedIsAFailureInTheSystemsWords) {
+  struct Case {
+    const char* what;
+    std::string contents;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"its interpreter is missing", "#!/no/such/interpreter\n", "lp: No such file or directory (error 2)"},
+      {"it is no program at all", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(64, '\0'),
+       "lp: Exec format error (error 8)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir_ / "lp", std::ios::binary) << c.contents;
+    fs::permissions(dir_ / "lp", fs::perms::owner_all);
+    searchOnlyTestDirectory();
+    PrintResult result = SpoolerPrinter().printJob(sampleJob());
+    EXPECT_FALSE(result.printed);
+    EXPECT_EQ(result.reason, c.reason);
+  }
+}
+
+// An lp planted in the working directory, and in a directory below it, is
+// never run through an empty or relative PATH entry; an lp in an absolute
+// entry after them still is.
+TEST_F(Spooler, OnlyAbsolutePathEntriesAreSearched) {
+  const fs::path planted = dir_ / "work";
+  fs::create_directories(planted / "bin");
+  for (const fs::path& where : {planted / "lp", planted / "bin" / "lp"}) {
+    std::ofstream(where) << "#!/bin/sh\ntouch '" << (dir_ / "planted-ran").string() << "'\ncat >/dev/null\n";
+    fs::permissions(where, fs::perms::owner_all);
+  }
+  addSpooler("lp", "cat >\"$D/job\"");
+  const fs::path oldDirectory = fs::current_path();
+  fs::current_path(planted);
+
+  struct Case {
+    std::string path;
+    bool printed;
+  };
+  const Case cases[] = {
+      {"", false},
+      {":", false},
+      {".", false},
+      {"bin", false},
+      {"./bin:.:", false},
+      {":.:bin:" + dir_.string(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("PATH=\"" + c.path + "\"");
+    fs::remove(dir_ / "job");
+    setenv("PATH", c.path.c_str(), 1);
+    PrintResult result = SpoolerPrinter().printJob(sampleJob());
+    EXPECT_EQ(result.printed, c.printed) << result.reason;
+    if (c.printed) {
+      EXPECT_EQ(readAll(dir_ / "job"), sampleJob());
+    } else {
+      EXPECT_EQ(result.reason, "lp: No such file or directory (error 2)");
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "planted-ran"));
+  }
+  fs::current_path(oldDirectory);
 }
 
 TEST_F(Spooler, ARefusalGivesTheSpoolersOwnWords) {
@@ -220,6 +294,128 @@ TEST_F(Spooler, AHelperLeftHoldingTheOutputDoesNotKeepThePrintWaiting) {
   EXPECT_LT(took, seconds(5));
   EXPECT_EQ(readAll(dir_ / "job"), sampleJob());
   kill(pidIn(dir_ / "helper"), SIGKILL);
+}
+
+// A spooler that takes the job and never answers, with a helper of its own;
+// both write their process numbers for the test to find.
+constexpr const char* kHungSpooler =
+    "echo $$ >\"$D/s.tmp\"; mv \"$D/s.tmp\" \"$D/spooler\"\n"
+    "sleep 30 & echo $! >\"$D/h.tmp\"; mv \"$D/h.tmp\" \"$D/helper\"\n"
+    "cat >/dev/null; wait";
+
+// Whether every process is gone (or only waits to be reaped) within a second.
+bool allGoneWithinASecond(const std::vector<pid_t>& pids) {
+  auto deadline = std::chrono::steady_clock::now() + seconds(1);
+  for (;;) {
+    bool gone = true;
+    for (pid_t pid : pids) gone = gone && processGone(pid);
+    if (gone) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+}
+
+// An end that comes while the print waits, announced the way the terminal
+// announces a signal: recorded, then a byte on the wake-up pipe.
+class EndDuringPrint final : public EndWatch {
+ public:
+  explicit EndDuringPrint(Key end) : end_(end) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+      wakeRead_ = fds[0];
+      wakeWrite_ = fds[1];
+    }
+  }
+  ~EndDuringPrint() override {
+    close(wakeRead_);
+    close(wakeWrite_);
+  }
+  void announce() {
+    announced_ = true;
+    char byte = 1;
+    (void)!write(wakeWrite_, &byte, 1);
+  }
+  int wakeDescriptor() const override { return wakeRead_; }
+  std::optional<Key> pendingEnd() override {
+    if (!announced_ || taken_) return std::nullopt;
+    taken_ = true;
+    return end_;
+  }
+
+ private:
+  Key end_;
+  int wakeRead_ = -1, wakeWrite_ = -1;
+  std::atomic<bool> announced_{false};
+  bool taken_ = false;
+};
+
+TEST_F(Spooler, AnEndDuringThePrintEndsTheProgramAtOnceAndStopsTheSpooler) {
+  struct Case {
+    const char* what;
+    Key end;
+    int exitCode;
+    int signal;
+    std::string reportStart;
+  };
+  const Case cases[] = {
+      {"terminate", Key::of(Key::Kind::kSignal, SIGTERM), 128 + SIGTERM, SIGTERM, ""},
+      {"hang-up", Key::of(Key::Kind::kSignal, SIGHUP), 128 + SIGHUP, SIGHUP, ""},
+      {"quit", Key::of(Key::Kind::kSignal, SIGQUIT), 128 + SIGQUIT, SIGQUIT, ""},
+      {"the terminal gone", Key::of(Key::Kind::kFailed, EIO), EIO, 0, "Runtime error 005 at "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    addSpooler("lp", kHungSpooler);
+    searchTestDirectoryFirst();
+    EndDuringPrint watch(c.end);
+    SpoolerPrinter printer(seconds(30));
+    printer.watchForEnds(watch);
+    std::thread announcer([&] {
+      pidIn(dir_ / "helper");
+      watch.announce();
+    });
+    auto start = std::chrono::steady_clock::now();
+    std::optional<StopProgram> stop;
+    try {
+      (void)printer.printJob(sampleJob());
+    } catch (const StopProgram& s) {
+      stop = s;
+    }
+    auto took = std::chrono::steady_clock::now() - start;
+    announcer.join();
+
+    ASSERT_TRUE(stop.has_value()) << "the print did not end the program";
+    EXPECT_EQ(stop->exitCode, c.exitCode);
+    EXPECT_EQ(stop->signal, c.signal);
+    EXPECT_TRUE(stop->report.starts_with(c.reportStart)) << stop->report;
+    EXPECT_EQ(stop->report.empty(), c.reportStart.empty()) << stop->report;
+    EXPECT_LT(took, seconds(3));
+    const std::vector<pid_t> started = {pidIn(dir_ / "spooler"), pidIn(dir_ / "helper")};
+    EXPECT_TRUE(allGoneWithinASecond(started)) << "a spooler process still runs";
+    for (pid_t pid : started) kill(pid, SIGKILL);
+  }
+}
+
+// The program killed outright while the print waits: nothing of the spooler
+// stays behind.
+TEST_F(Spooler, AProgramKilledDuringThePrintLeavesNoSpoolerBehind) {
+  addSpooler("lp", kHungSpooler);
+  searchTestDirectoryFirst();
+  pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    (void)SpoolerPrinter(seconds(30)).printJob(sampleJob());
+    _exit(0);
+  }
+  const std::vector<pid_t> started = {pidIn(dir_ / "spooler"), pidIn(dir_ / "helper")};
+  kill(program, SIGKILL);
+  int status = 0;
+  waitpid(program, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(allGoneWithinASecond(started)) << "a spooler process outlived the program";
+  for (pid_t pid : started) kill(pid, SIGKILL);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+# A printer that never answers never holds off the end: a request to end, the
+# program killed outright, or its terminal closed while a print waits, and
+# the program is gone within a second, with no spooler process left behind.
+. "$(dirname "$0")/lib.sh"
+
+real_bin=$VZ_BIN
+mkdir -p "$E2E_DIR/bin" "$E2E_DIR/spool"
+# The spooler takes the job and waits for ever, and so does a helper it starts;
+# both write their process numbers down.
+cat >"$E2E_DIR/bin/lp" <<SPOOLER
+#!/bin/sh
+PATH=/usr/bin:/bin
+D=$E2E_DIR/spool
+echo \$\$ >"\$D/s.tmp"; mv "\$D/s.tmp" "\$D/spooler"
+sleep 3600 & echo \$! >"\$D/h.tmp"; mv "\$D/h.tmp" "\$D/helper"
+cat >/dev/null
+wait
+SPOOLER
+chmod +x "$E2E_DIR/bin/lp"
+printf '#!/bin/sh\nPATH=%s:/usr/bin:/bin exec %s\n' "$E2E_DIR/bin" "$real_bin" >"$E2E_DIR/vz"
+chmod +x "$E2E_DIR/vz"
+VZ_BIN="$E2E_DIR/vz"
+
+# Gone, or only waiting to be reaped.
+gone() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
+# Whether every process named is gone within a second.
+all_gone_within_a_second() {
+  local deadline=$(( $(date +%s%N) + 1000000000 )) pid left
+  while :; do
+    left=0
+    for pid in "$@"; do gone "$pid" || left=1; done
+    [ "$left" = 0 ] && return 0
+    [ "$(date +%s%N)" -gt "$deadline" ] && return 1
+    sleep 0.02
+  done
+}
+
+# Starts a print that hangs; leaves the process numbers in $program,
+# $spooler and $helper.
+start_hung_print() {
+  rm -f "$E2E_DIR/spool/"*
+  e2e_start 80 25
+  e2e_enter_code_word "jackpot"
+  e2e_keys p
+  for _ in $(seq 100); do
+    [ -s "$E2E_DIR/spool/helper" ] && break
+    sleep 0.05
+  done
+  [ -s "$E2E_DIR/spool/helper" ] || fail "the spooler did not start"
+  program=$(cat "$E2E_DIR/pid")
+  spooler=$(cat "$E2E_DIR/spool/spooler")
+  helper=$(cat "$E2E_DIR/spool/helper")
+  sleep 0.2
+  gone "$program" && fail "the program ended while the print waited"
+}
+
+for sig in TERM HUP QUIT KILL; do
+  start_hung_print
+  kill -s "$sig" "$program"
+  all_gone_within_a_second "$program" || fail "the program still ran a second after SIG$sig during a print"
+  all_gone_within_a_second "$spooler" "$helper" || fail "a spooler process outlived SIG$sig to the program"
+  if [ "$sig" != KILL ]; then
+    status=$(e2e_wait_exit)
+    [ "$status" = $((128 + $(kill -l "$sig"))) ] || fail "SIG$sig during a print ended with $status"
+    [ "$(e2e_stty_before)" = "$(e2e_stty_after)" ] || fail "terminal settings changed by SIG$sig during a print"
+  fi
+done
+
+# The terminal closed under the program.
+start_hung_print
+e2e_tmux kill-server
+all_gone_within_a_second "$program" || fail "the program still ran a second after its terminal closed"
+all_gone_within_a_second "$spooler" "$helper" || fail "a spooler process outlived the closed terminal"
+
+echo "print_hang: all passed"
