@@ -5,13 +5,14 @@
 #   make build      build the program and the tests (build/)
 #   make test       build and run every test, plain and under the sanitizers
 #   make fuzz       run each fuzz target FUZZ_SECONDS seconds (build-fuzz/)
+#   make bench      build the benchmarks (build-bench/) and print their figures
 JOBS ?= $(shell nproc)
 SETUP = tools/setup-machine.sh
 
 # Configures a preset quietly; its output is shown when it fails.
 configure = @out=$$(cmake --preset $(1) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
-.PHONY: all setup-program setup-tests program run build test test-plain test-sanitize fuzz clean
+.PHONY: all setup-program setup-tests program run build test test-plain test-sanitize fuzz bench clean
 
 all: build
 
@@ -50,5 +51,10 @@ fuzz:
 	cmake --build --preset fuzz -j $(JOBS)
 	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
+bench: setup-tests
+	$(call configure,bench)
+	cmake --build --preset bench -j $(JOBS)
+	bench/run.sh build-bench
+
 clean:
-	rm -rf build build-program build-sanitize build-fuzz
+	rm -rf build build-program build-sanitize build-fuzz build-bench
