@@ -46,7 +46,7 @@ void onSignal(int signo) {
   errno = savedErrno;
 }
 
-constexpr std::array<int, 5> kHandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH};
+constexpr std::array<int, 6> kHandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
 
 bool takeSignal(int signo) {
   if (!gSignalSeen[signo]) return false;
@@ -163,6 +163,41 @@ struct CursesTerminal::State {
     paintedValid = false;
     tooSmall = false;
     paint();
+  }
+
+  // Gives the terminal back and stops, as the shell's suspend key does, then
+  // takes the terminal again and shows the screen as it was. The program's
+  // own state is untouched: a line half typed goes on where it stopped.
+  void suspend() {
+    // What was shown (a code word, a passcode being typed) is not left in
+    // view of the shell.
+    erase();
+    refresh();
+    endwin();
+    if (haveOriginal) tcsetattr(STDIN_FILENO, TCSADRAIN, &original);
+    // Keys typed after the suspend key and not yet read would go to the
+    // shell, which would run them as a command.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+
+    // The default action stops the whole process group, so a job-control
+    // shell sees its job stopped. In a group that no shell controls the
+    // signal is dropped and the program simply goes on.
+    struct sigaction stop {}, ours{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp, mask;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, &mask);
+    kill(0, SIGTSTP);
+    // Here again after the shell continued the job.
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    gSignalSeen[SIGTSTP] = 0;
+
+    reset_prog_mode();
+    resize();  // the size may have changed meanwhile; every row is sent again
   }
 
   // Whether the terminal has hung up.
@@ -288,6 +323,7 @@ Key CursesTerminal::nextKey() {
       if (takeSignal(signo)) return Key::of(Key::Kind::kSignal, signo);
     }
     if (takeSignal(SIGWINCH)) state_->resize();
+    if (takeSignal(SIGTSTP)) state_->suspend();
 
     wint_t typed = 0;
     const int got = get_wch(&typed);
@@ -299,6 +335,9 @@ Key CursesTerminal::nextKey() {
         continue;
       case DecodedKey::Action::kResize:
         state_->resize();
+        continue;
+      case DecodedKey::Action::kSuspend:
+        state_->suspend();
         continue;
       case DecodedKey::Action::kWait:
         break;

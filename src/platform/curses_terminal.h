@@ -2,6 +2,8 @@
 // top-left, turns typed keys into console keys, and owns the terminal's whole
 // lifetime. Construction takes the terminal over (raw mode, keypad, signal
 // handlers); destruction gives back exactly what was taken, on every way out.
+// The suspend key (or a stop signal) gives it back for as long as the shell
+// keeps the program stopped.
 #pragma once
 
 #include <csignal>

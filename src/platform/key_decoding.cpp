@@ -7,6 +7,7 @@ namespace veradozi {
 namespace {
 
 constexpr std::uint32_t kCtrlC = 3;
+constexpr std::uint32_t kCtrlZ = 26;  // raw input: the suspend key arrives as its byte
 constexpr std::uint32_t kEscapeByte = 27;
 
 DecodedKey give(Key key) { return {DecodedKey::Action::kKey, key}; }
@@ -24,6 +25,7 @@ DecodedKey decodeFunctionKey(std::uint32_t typed, bool tooSmall, const KeyCodes&
 
 DecodedKey decodeCharacter(std::uint32_t typed, bool tooSmall) {
   if (typed == kCtrlC) return give(Key::of(Key::Kind::kBreak));
+  if (typed == kCtrlZ) return {DecodedKey::Action::kSuspend, {}};
   if (tooSmall) return ignore();
   if (typed == '\r' || typed == '\n') return give(Key::of(Key::Kind::kEnter));
   if (typed == 8 || typed == 127) return give(Key::of(Key::Kind::kBackspace));
@@ -55,6 +57,7 @@ DecodedKey KeyDecoder::decode(KeyRead read, bool tooSmall) {
       return tooSmall ? ignore() : give(Key::of(Key::Kind::kEscape));
     case DecodedKey::Action::kResize:
       return next;  // not a key; the Escape still waits for what follows
+    case DecodedKey::Action::kSuspend:
     case DecodedKey::Action::kIgnore:
       afterEscape_ = false;
       return next;

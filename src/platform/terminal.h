@@ -36,7 +36,8 @@ class Terminal {
   // error number when the output failed.
   virtual int present(const Screen& screen) = 0;
   // Waits, blocked in the operating system, for the next key. A key typed
-  // ahead is given at once. Resizes are the terminal's own affair.
+  // ahead is given at once. Resizes are the terminal's own affair, and so is
+  // the suspend key: the wait goes on after the program is continued.
   virtual Key nextKey() = 0;
 };
 

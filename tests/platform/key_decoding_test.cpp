@@ -51,6 +51,7 @@ TEST(KeyDecoding, ReadsBecomeConsoleKeys) {
           {"Ctrl-H", character(8), Action::kKey, Key::of(Kind::kBackspace)},
           {"Delete", character(127), Action::kKey, Key::of(Kind::kBackspace)},
           {"Ctrl-C", character(3), Action::kKey, Key::of(Kind::kBreak)},
+          {"Ctrl-Z", character(26), Action::kSuspend, {}},
           {"Tab passes as its byte", character('\t'), Action::kKey, Key::character('\t')},
           {"Ctrl-A passes as its byte", character(1), Action::kKey, Key::character(1)},
           {"the Enter key", functionKey(kCodes.enter), Action::kKey, Key::of(Kind::kEnter)},
@@ -65,7 +66,7 @@ TEST(KeyDecoding, ReadsBecomeConsoleKeys) {
       false);
 }
 
-TEST(KeyDecoding, ATooSmallTerminalTakesOnlyBreakAndResize) {
+TEST(KeyDecoding, ATooSmallTerminalTakesOnlyBreakSuspendAndResize) {
   expectDecoded(
       {
           {"a letter", character('a'), Action::kIgnore, {}},
@@ -77,6 +78,7 @@ TEST(KeyDecoding, ATooSmallTerminalTakesOnlyBreakAndResize) {
           {"the Backspace key", functionKey(kCodes.backspace), Action::kIgnore, {}},
           {"an arrow", functionKey(1000), Action::kIgnore, {}},
           {"Ctrl-C", character(3), Action::kKey, Key::of(Kind::kBreak)},
+          {"Ctrl-Z", character(26), Action::kSuspend, {}},
           {"the Break key", functionKey(kCodes.breakKey), Action::kKey, Key::of(Kind::kBreak)},
           {"a resize", functionKey(kCodes.resize), Action::kResize, {}},
           {"nothing ready", {kNothingReady, 0}, Action::kWait, {}},
@@ -99,6 +101,9 @@ std::vector<std::string> decodeAll(const std::vector<KeyRead>& reads, bool tooSm
         break;
       case Action::kResize:
         given.push_back("resize");
+        break;
+      case Action::kSuspend:
+        given.push_back("suspend");
         break;
       case Action::kKey:
         switch (decoded.key.kind) {
@@ -140,6 +145,7 @@ TEST(KeyDecoding, EscapeIsOnlyAnEscapeThatNothingFollows) {
            {"Alt-x, then a lone Escape", {esc, character('x'), esc, none}, {"other", "Escape"}},
            {"the key after Alt-x types", {esc, character('x'), character('y')}, {"other", "y"}},
            {"Ctrl-C after Escape still breaks", {esc, character(3)}, {"break"}},
+           {"Ctrl-Z after Escape still suspends", {esc, character(26), none}, {"suspend", "wait"}},
            {"a resize between waits for what follows", {esc, functionKey(kCodes.resize), none}, {"resize", "Escape"}},
            {"a resize between and then a key", {esc, functionKey(kCodes.resize), character('x')}, {"resize", "other"}},
            {"a letter is no Escape", {character('e'), none}, {"e", "wait"}},

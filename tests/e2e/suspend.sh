@@ -1,0 +1,105 @@
+# Ctrl-Z from an interactive shell in a real terminal: the program gives the
+# terminal back as it found it and stops; fg brings back the same screen,
+# with what was typed before kept, at the code word prompt, in a dialogue, at
+# the form screen, and for a suspend sent as a signal.
+. "$(dirname "$0")/lib.sh"
+
+code_word=JACKPOT
+read_back() { e2e_read_back "$code_word" "$1" "$2"; }
+work=$(e2e_dir)
+prompt='vz$'  # the screen copy drops the space behind it
+
+e2e_tmux new-session -d -s vz -x 80 -y 25 \
+  "env PS1='$prompt ' HISTFILE=/dev/null bash --norc --noprofile -i"
+e2e_wait_for "$prompt"
+e2e_line "cd '$work' && stty -g >'$E2E_DIR/stty.before'"
+e2e_line "clear; '$VZ_BIN'"
+e2e_wait_for "Codeword:"
+
+# The program, a child of the shell in the pane.
+program_pid() { ps -o pid= --ppid "$(e2e_tmux display -p -t vz '#{pane_pid}')" | tr -d ' '; }
+
+# Stops the program with `how` (a key or a signal) and brings it back with
+# fg; the screen must come back as it was, and the terminal must be the
+# shell's own while the program is stopped.
+suspend_and_resume() {
+  local where=$1 how=$2 before i pid
+  before=$(e2e_screen)
+  pid=$(program_pid)
+  [ -n "$pid" ] || fail "no program running at the $where"
+  if [ "$how" = key ]; then e2e_keys C-z; else kill -TSTP "$pid"; fi
+  stops=$((stops + 1))
+  for i in $(seq 200); do
+    [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] && break
+    sleep 0.05
+  done
+  [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] || fail "the program did not stop at the $where"
+  # The shell reports the stop, once for each.
+  for i in $(seq 200); do
+    [ "$(e2e_screen | grep -c Stopped)" -ge "$stops" ] && break
+    sleep 0.05
+  done
+  [ "$(e2e_screen | grep -c Stopped)" -ge "$stops" ] || fail "the shell did not take over at the $where"
+  e2e_screen | grep -qF "Codeword:" && fail "the code word screen stays in view at the $where"
+  rm -f "$E2E_DIR/stty.stopped"
+  e2e_line "stty -g >'$E2E_DIR/stty.stopped'"
+  for i in $(seq 200); do
+    [ -s "$E2E_DIR/stty.stopped" ] && break
+    sleep 0.05
+  done
+  [ "$(cat "$E2E_DIR/stty.stopped")" = "$(e2e_stty_before)" ] ||
+    fail "the terminal was not given back as it was at the $where"
+  e2e_line "fg"
+  for i in $(seq 100); do
+    [ "$(e2e_screen)" = "$before" ] && return 0
+    sleep 0.05
+  done
+  diff <(printf '%s\n' "$before") <(e2e_screen) >&2
+  fail "fg did not bring back the screen of the $where"
+}
+
+stops=0
+
+# Half a code word, then the suspend key; the rest after fg.
+e2e_type "jack"
+e2e_wait_row 18 "Codeword:  jack"
+suspend_and_resume "code word prompt" key
+e2e_line "pot"
+e2e_wait_for 'Your code word is "JACKPOT".'
+e2e_type " "
+e2e_wait_for "X to exit."
+
+# In the middle of the passcode, in the line editor.
+e2e_keys 3
+e2e_wait_for "Enter Label (6 characters)"
+e2e_line "bank"
+e2e_wait_for "Which set?"
+e2e_keys 2
+e2e_wait_for "Enter Passcode:"
+e2e_type "AB"
+e2e_wait_row 20 "Enter Passcode: AB"
+suspend_and_resume "passcode prompt" key
+e2e_line "C"
+e2e_wait_row 22 "X to exit."
+[ "$(read_back 3 3)" = "ABC" ] || fail "line 3 gives back '$(read_back 3 3)', not ABC"
+
+# At the form screen, stopped by a signal from another process.
+suspend_and_resume "form screen" signal
+
+# After fg the keypad is the program's again: an arrow types nothing.
+e2e_keys s
+e2e_wait_for "Save file to:"
+e2e_type "ke"
+suspend_and_resume "save prompt" key
+e2e_keys Up Left
+e2e_line "ep"
+e2e_wait_row 22 "X to exit."
+[ -s "$work/keep.pin" ] || fail "the save after fg did not write keep.pin: $(ls "$work")"
+
+e2e_keys X
+e2e_wait_for "$prompt"
+e2e_line "echo \$? >'$E2E_DIR/status'; stty -g >'$E2E_DIR/stty.after'"
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || fail "X after the suspends ended with $status"
+[ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || fail "terminal settings changed by the run"
+echo "suspend: all passed"
