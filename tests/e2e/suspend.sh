@@ -1,7 +1,8 @@
 # Ctrl-Z from an interactive shell in a real terminal: the program gives the
 # terminal back as it found it and stops; fg brings back the same screen,
 # with what was typed before kept, at the code word prompt, in a dialogue, at
-# the form screen, and for a suspend sent as a signal.
+# the form screen, and for a suspend sent as a signal. Keys typed after
+# Ctrl-Z, before the stop, never reach the shell.
 . "$(dirname "$0")/lib.sh"
 
 code_word=JACKPOT
@@ -27,7 +28,11 @@ suspend_and_resume() {
   before=$(e2e_screen)
   pid=$(program_pid)
   [ -n "$pid" ] || fail "no program running at the $where"
-  if [ "$how" = key ]; then e2e_keys C-z; else kill -TSTP "$pid"; fi
+  case $how in
+    key) e2e_keys C-z ;;
+    burst) e2e_keys C-z 'echo LEAKED' Enter ;;
+    signal) kill -TSTP "$pid" ;;
+  esac
   stops=$((stops + 1))
   for i in $(seq 200); do
     [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] && break
@@ -49,6 +54,9 @@ suspend_and_resume() {
   done
   [ "$(cat "$E2E_DIR/stty.stopped")" = "$(e2e_stty_before)" ] ||
     fail "the terminal was not given back as it was at the $where"
+  # Keys typed after the suspend key, before the program stopped, are not
+  # run by the shell.
+  e2e_tmux capture-pane -p -S - -t vz | grep -qx LEAKED && fail "keys typed after Ctrl-Z ran in the shell"
   e2e_line "fg"
   for i in $(seq 100); do
     [ "$(e2e_screen)" = "$before" ] && return 0
@@ -86,10 +94,14 @@ e2e_wait_row 22 "X to exit."
 # At the form screen, stopped by a signal from another process.
 suspend_and_resume "form screen" signal
 
+# Ctrl-Z with a command typed on at once, in one burst.
+suspend_and_resume "form screen" burst
+
 # After fg the keypad is the program's again: an arrow types nothing.
 e2e_keys s
 e2e_wait_for "Save file to:"
 e2e_type "ke"
+e2e_wait_row 18 "Save file to: ke"
 suspend_and_resume "save prompt" key
 e2e_keys Up Left
 e2e_line "ep"
