@@ -182,7 +182,8 @@ struct CursesTerminal::State {
     // The default action stops the whole process group, so a job-control
     // shell sees its job stopped. In a group that no shell controls the
     // signal is dropped and the program simply goes on.
-    struct sigaction stop {}, ours{};
+    struct sigaction stop {};
+    struct sigaction ours {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &ours);

@@ -30,11 +30,11 @@ struct KeyRead {
 
 struct DecodedKey {
   enum class Action {
-    kKey,     // hand `key` to the console
-    kIgnore,  // nothing for the console; read again at once
-    kResize,  // the terminal changed size: repaint, then read again
+    kKey,      // hand `key` to the console
+    kIgnore,   // nothing for the console; read again at once
+    kResize,   // the terminal changed size: repaint, then read again
     kSuspend,  // the suspend key: give the terminal back and stop until continued
-    kWait,    // nothing was ready: wait for input
+    kWait,     // nothing was ready: wait for input
   };
   Action action = Action::kWait;
   Key key;
@@ -42,7 +42,8 @@ struct DecodedKey {
 
 // Decodes one read. While the terminal is too small to show the screen,
 // nothing can be seen, so nothing is typed either: only the break key, the
-// suspend key and resizes still count.
+// suspend key and resizes still count. The Escape byte comes out as a
+// character here; only KeyDecoder, which sees what follows, can tell it.
 DecodedKey decodeKey(KeyRead read, bool tooSmall, const KeyCodes& codes);
 
 // Decodes reads one after another, telling Escape from keys whose sequence

@@ -64,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  255, "ab"},
         LineCase{"EscapeTypesNothing",
-                 [](ScriptedTerminal& script) { script.type("a").press(Key::Kind::kEscape).line("b"); }, 255,
-                 "ab"},
+                 [](ScriptedTerminal& script) { script.type("a").press(Key::Kind::kEscape).line("b"); }, 255, "ab"},
         LineCase{"HighBytesEnter", [](ScriptedTerminal& script) { script.line("\x80\xff"); }, 255, "\x80\xff"}),
     [](const auto& p) { return std::string(p.param.name); });
 
