@@ -21,8 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/key_decoding.h"
@@ -61,12 +64,27 @@ constexpr const char* kTooSmall = "Please make the terminal at least 80 columns 
 }  // namespace
 
 struct CursesTerminal::State {
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() { giveBack(); }
+
+  // The inverse of each set-up step taken so far, in the order taken.
+  std::vector<std::function<void()>> undo;
+
+  // Undoes every set-up step, the latest first; safe to call more than once.
+  void giveBack() {
+    while (!undo.empty()) {
+      std::function<void()> step = std::move(undo.back());
+      undo.pop_back();
+      step();
+    }
+  }
+
   SCREEN* curses = nullptr;
-  termios original{};
+  termios original{};  // the terminal's settings as the program found them
   bool haveOriginal = false;
-  bool taken = false;  // the terminal's input belongs to the program
   std::array<struct sigaction, kHandledSignals.size()> oldActions{};
-  bool handlersInstalled = false;
   int wakeRead = -1;
   int wakeWrite = -1;
 
@@ -95,15 +113,12 @@ struct CursesTerminal::State {
     for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
       sigaction(kHandledSignals[i], &action, &oldActions[i]);
     }
-    handlersInstalled = true;
   }
 
   void removeHandlers() {
-    if (!handlersInstalled) return;
     for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
       sigaction(kHandledSignals[i], &oldActions[i], nullptr);
     }
-    handlersInstalled = false;
     gWakeWrite = -1;
     close(wakeRead);
     close(wakeWrite);
@@ -238,16 +253,37 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   // Glyphs go out as UTF-8; a plain "C" locale would turn them into '?'.
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-  state_->haveOriginal = tcgetattr(STDIN_FILENO, &state_->original) == 0;
-  state_->taken = true;
+
+  // Each step leaves its inverse on the undo list, which the state runs in
+  // reverse on every way out, a failed set-up included.
   // Our handlers go in first: curses then leaves these signals alone.
-  state_->installHandlers();
-  state_->curses = newterm(nullptr, stdout, stdin);
-  if (state_->curses == nullptr) {
-    restore();
-    throw std::runtime_error("cannot set up the terminal (is TERM set?)");
+  State& state = *state_;
+  state.installHandlers();
+  state.undo.emplace_back([&state] { state.removeHandlers(); });
+  state.undo.emplace_back([] {
+    // Keys typed ahead and never read would go to the shell, which would run
+    // them as a command and keep them in its history. The last thing before
+    // the terminal is given back, so nothing typed up to here is kept.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+  });
+  state.haveOriginal = tcgetattr(STDIN_FILENO, &state.original) == 0;
+  if (state.haveOriginal) {
+    state.undo.emplace_back([&state] { tcsetattr(STDIN_FILENO, TCSANOW, &state.original); });
   }
-  set_term(state_->curses);
+  state.curses = newterm(nullptr, stdout, stdin);
+  if (state.curses == nullptr) throw std::runtime_error("cannot set up the terminal (is TERM set?)");
+  state.undo.emplace_back([&state] {
+    // Whatever the program showed (a code word, a passcode being typed) goes
+    // before the terminal is given back: a terminal without an alternate
+    // screen would otherwise keep it in view.
+    erase();
+    refresh();
+    flushinp();
+    endwin();
+    delscreen(state.curses);
+    state.curses = nullptr;
+  });
+  set_term(state.curses);
   raw();  // Ctrl-C arrives as a key and takes effect at the next key read
   noecho();
   nonl();
@@ -259,34 +295,9 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   curs_set(1);
 }
 
-CursesTerminal::~CursesTerminal() { restore(); }
+CursesTerminal::~CursesTerminal() = default;  // the state gives the terminal back
 
-void CursesTerminal::restore() {
-  if (!state_) return;
-  if (state_->curses != nullptr) {
-    // Whatever the program showed (a code word, a passcode being typed) goes
-    // before the terminal is given back: a terminal without an alternate
-    // screen would otherwise keep it in view.
-    erase();
-    refresh();
-    flushinp();
-    endwin();
-    delscreen(state_->curses);
-    state_->curses = nullptr;
-  }
-  if (state_->haveOriginal) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &state_->original);
-    state_->haveOriginal = false;
-  }
-  if (state_->taken) {
-    // Keys typed ahead and never read would go to the shell, which would run
-    // them as a command and keep them in its history. The very last thing
-    // before the terminal is given back, so nothing typed up to here is kept.
-    tcflush(STDIN_FILENO, TCIFLUSH);
-    state_->taken = false;
-  }
-  state_->removeHandlers();
-}
+void CursesTerminal::restore() { state_->giveBack(); }
 
 int CursesTerminal::present(const Screen& screen) {
   if (state_->curses == nullptr) return EIO;
