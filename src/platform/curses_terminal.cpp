@@ -59,12 +59,10 @@ bool takeSignal(int signo) {
 
 constexpr KeyCodes kKeyCodes{OK, KEY_CODE_YES, KEY_RESIZE, KEY_BACKSPACE, KEY_ENTER, KEY_BREAK};
 
-constexpr const char* kTooSmall = "Please make the terminal at least 80 columns by 24 rows.";
-
 }  // namespace
 
 struct CursesTerminal::State {
-  State() = default;
+  explicit State(int spare) : spareTopRows(spare) {}
   State(const State&) = delete;
   State& operator=(const State&) = delete;
   ~State() { giveBack(); }
@@ -81,6 +79,7 @@ struct CursesTerminal::State {
     }
   }
 
+  const int spareTopRows;  // top rows of the model that may go unshown
   SCREEN* curses = nullptr;
   termios original{};  // the terminal's settings as the program found them
   bool haveOriginal = false;
@@ -95,10 +94,16 @@ struct CursesTerminal::State {
   bool tooSmall = false;
   KeyDecoder decoder{kKeyCodes};
 
+  // The fewest rows that show every row the program writes.
+  int rowsNeeded() const { return Screen::kRows - spareTopRows; }
   // The model row shown on the terminal's first row: 1 when it has 25 rows
-  // or more, 2 when it has 24 (no screen of the program writes row 1).
-  int firstRow() const { return LINES >= Screen::kRows ? 1 : 2; }
-  bool fits() const { return COLS >= Screen::kColumns && LINES >= Screen::kRows - 1; }
+  // or more; on a shorter one the top rows are left off.
+  int firstRow() const { return LINES >= Screen::kRows ? 1 : 1 + Screen::kRows - LINES; }
+  bool fits() const { return COLS >= Screen::kColumns && LINES >= rowsNeeded(); }
+  std::string tooSmallText() const {
+    return "Please make the terminal at least " + std::to_string(Screen::kColumns) + " columns by " +
+           std::to_string(rowsNeeded()) + " rows.";
+  }
 
   void installHandlers() {
     int fds[2];
@@ -139,7 +144,7 @@ struct CursesTerminal::State {
     if (!fits()) {
       if (!tooSmall) {
         erase();
-        mvaddstr(0, 0, kTooSmall);
+        mvaddstr(0, 0, tooSmallText().c_str());
         tooSmall = true;
         paintedValid = false;
       }
@@ -248,7 +253,7 @@ std::optional<std::string> terminalRefusal() {
   return std::nullopt;
 }
 
-CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
+CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State>(spareTopRows)) {
   if (std::optional<std::string> refusal = terminalRefusal()) throw std::runtime_error(*refusal);
   // Glyphs go out as UTF-8; a plain "C" locale would turn them into '?'.
   std::setlocale(LC_ALL, "");

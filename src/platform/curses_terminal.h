@@ -24,10 +24,12 @@ std::optional<std::string> terminalRefusal();
 
 class CursesTerminal final : public Terminal, public EndWatch {
  public:
-  // Fails (throws std::runtime_error) when the terminal cannot be set up,
-  // first of all when terminalRefusal() gives a reason; then nothing of the
-  // terminal has been changed.
-  CursesTerminal();
+  // `spareTopRows` is how many of the screen model's top rows the program
+  // never writes: a terminal that many rows short still shows all it writes,
+  // the model's top rows left off. Fails (throws std::runtime_error) when the
+  // terminal cannot be set up, first of all when terminalRefusal() gives a
+  // reason; then nothing of the terminal has been changed.
+  explicit CursesTerminal(int spareTopRows = 0);
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;

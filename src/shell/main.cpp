@@ -32,7 +32,7 @@ Ending run() {
   using namespace veradozi;
   std::optional<CursesTerminal> terminal;
   try {
-    terminal.emplace();
+    terminal.emplace(1);  // no screen of the program writes row 1, so 24 rows will do
   } catch (const std::exception& e) {
     return Ending{1, std::string("veradozi: ") + e.what() + "\n", 0, true};
   }
