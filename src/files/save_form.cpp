@@ -16,14 +16,36 @@ namespace {
 constexpr std::string_view kSavePrompt = "   Save file to:         (enter name without extension.)";
 constexpr int kNameColumn = 18;    // two columns after the prompt's colon
 
-// Replaces the file `name`, or says why it could not.
-bool writeWhole(Platform& platform, const std::string& name, const std::string& contents) {
-  if (auto failure = platform.files->replaceFile(name, contents)) {
-    const std::string message = "Cannot save " + name + ": " + failure->reason;
-    reportCommandFailure(platform, message);
+constexpr std::string_view kTextCopyOverFormFile = "the text copy would replace the form file";
+
+void reportSaveFailure(Platform& platform, const std::string& name, std::string_view reason) {
+  reportCommandFailure(platform, "Cannot save " + name + ": " + std::string(reason));
+}
+
+// Puts the file `name` in place as part of `batch`, or says why it could not.
+bool writeWhole(Platform& platform, SaveBatch& batch, const std::string& name, const std::string& contents) {
+  if (auto failure = platform.files->placeFile(batch, name, contents)) {
+    reportSaveFailure(platform, name, failure->reason);
     return false;
   }
   return true;
+}
+
+// Writes the form file, then the text copy; gives up at the first file that
+// cannot be written, once that is said.
+bool writeBoth(ProgramState& state, Platform& platform, SaveBatch& batch) {
+  // The form file is in place before the text copy is begun, so a text copy
+  // that fails still leaves the form saved.
+  if (!writeWhole(platform, batch, state.PinName, formFileText(state.form))) return false;
+  // A name such as x.txt makes the text copy's name the form file's own; a
+  // link can do the same. The form file is what matters.
+  if (platform.files->replacesPlaced(batch, state.FileName)) {
+    reportSaveFailure(platform, state.FileName, kTextCopyOverFormFile);
+    return false;
+  }
+  std::uint16_t year = 0, month = 0, day = 0, dayOfWeek = 0;
+  platform.clock.currentDate(year, month, day, dayOfWeek);
+  return writeWhole(platform, batch, state.FileName, textCopyText(state.form, dateText(year, month, day)));
 }
 
 }  // namespace
@@ -48,12 +70,13 @@ void saveForm(ProgramState& state, Platform& platform) {
   state.PinName = names.PinName;
   state.FileName = names.FileName;
 
-  // The form file is in place before the text copy is begun, so a text copy
-  // that fails still leaves the form saved.
-  if (!writeWhole(platform, state.PinName, formFileText(state.form))) return;
-  std::uint16_t year = 0, month = 0, day = 0, dayOfWeek = 0;
-  platform.clock.currentDate(year, month, day, dayOfWeek);
-  writeWhole(platform, state.FileName, textCopyText(state.form, dateText(year, month, day)));
+  // What was written is on the disk once its directories are flushed, each
+  // once. One message is enough: a flush that fails after a failed file is
+  // not reported as well.
+  SaveBatch batch;
+  const bool written = writeBoth(state, platform, batch);
+  auto unflushed = platform.files->finishSave(batch);
+  if (written && unflushed) reportSaveFailure(platform, unflushed->name, unflushed->failure.reason);
 }
 
 }  // namespace veradozi

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,9 @@
 #include <cerrno>
 #include <climits>
 #include <utility>
+
+#include "platform/failure.h"
+#include "platform/file_names.h"
 
 namespace veradozi {
 
@@ -20,6 +25,12 @@ std::string directoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// The last part of a path, the name within its directory.
+std::string baseOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool isDirectory(const std::string& path) {
@@ -35,13 +46,37 @@ SystemFailure failureOf(int error, bool missingDirectory = false) {
   return describeSystemError(error, missingDirectory);
 }
 
+// A pipe, a device or a socket: the program reads and replaces only files
+// that hold their bytes.
+SystemFailure notAnOrdinaryFile() { return describeFailure(failure_code::kAccessDenied, "Not an ordinary file"); }
+
+// The errors of opening a file without a name that mean the file system, or
+// the kernel, has no such files.
+bool unnamedFilesUnsupported(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
+
+// The system follows a link that stands in a directory everyone may write
+// and that keeps its files to their owners (the sticky bit, as /tmp) only
+// when the link belongs to the user or to the directory's owner: a link
+// planted there by someone else could aim a save at any of the user's
+// files.
+bool mayFollow(const struct stat& link, const struct stat& directory) {
+  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == directory.st_uid;
+}
+
 // The file a name finally stands for: a symbolic link is followed to its
 // target, also to a target that does not exist yet, which the write then
-// creates. Gives 0 or the system's error number.
+// creates. Every link on the way must pass mayFollow. Gives 0 or the
+// system's error number.
 int followLinks(std::string& path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+    struct stat directory {};
+    if (::stat(directoryOf(path).c_str(), &directory) != 0) return errno;
+    if (!mayFollow(info, directory)) return EACCES;
     std::string target(PATH_MAX, '\0');
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length < 0) return errno;
@@ -52,18 +87,18 @@ int followLinks(std::string& path) {
   return ELOOP;
 }
 
-// Permission bits for a file that replaces none: what the process's file
-// creation mask leaves of read and write for all.
+// Permission bits for a file that replaces none: read and write for the
+// owner alone, less what the process's file creation mask takes away.
 mode_t newFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
+  return static_cast<mode_t>(0600 & ~mask);
 }
 
 // Gives a replacing file the owner and group of the file it replaces, as far
 // as the system lets this process: the group alone when the owner cannot be
 // given away, neither when the group cannot either. The permission bits are
-// kept in any case.
+// set afterwards in any case.
 void keepOwner(int fd, const struct stat& old) {
   if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
   if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return;
@@ -74,11 +109,20 @@ class Descriptor {
   explicit Descriptor(int fd = -1) : fd_(fd) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
   ~Descriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
 
   int get() const { return fd_; }
+  // Gives the descriptor up to the caller.
+  int release() { return std::exchange(fd_, -1); }
   // Closes now and gives the error number of the close, or 0.
   int close() {
     const int fd = std::exchange(fd_, -1);
@@ -113,71 +157,264 @@ int syncDirectory(const FileCalls& calls, const std::string& directory) {
   return fd.close();
 }
 
+char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerCase(x) == lowerCase(y); });
+}
+
 bool endsWithIgnoringCase(std::string_view name, std::string_view ending) {
-  if (name.size() < ending.size()) return false;
-  return std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                    [](char a, char b) {
-                      auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-                      return lower(a) == lower(b);
-                    });
+  return name.size() >= ending.size() && equalIgnoringCase(name.substr(name.size() - ending.size()), ending);
+}
+
+// A hidden name for a new file: the prefix and six random letters or digits.
+std::string temporaryName() {
+  static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    // Without the system's random bytes the name is only less surprising;
+    // a name already taken is refused and another one tried.
+    static unsigned counter = 0;
+    for (unsigned char& r : random) r = static_cast<unsigned char>(static_cast<unsigned>(::getpid()) + counter++ * 37);
+  }
+  std::string name(PosixFileSystem::kTemporaryPrefix);
+  for (const unsigned char r : random) name.push_back(kLetters[r % kLetters.size()]);
+  return name;
+}
+
+bool isTemporaryName(std::string_view name) {
+  return name.size() == PosixFileSystem::kTemporaryPrefix.size() + 6 &&
+         name.substr(0, PosixFileSystem::kTemporaryPrefix.size()) == PosixFileSystem::kTemporaryPrefix;
+}
+
+// Removes the hidden new files that a crashed save left in a directory.
+// One that a running save holds locked is that save's and stays; the name is
+// removed only while it still stands for the very file that was locked.
+void sweepLeftovers(int directory) {
+  Descriptor listing{::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (listing.get() < 0) return;
+  DIR* dir = ::fdopendir(listing.get());
+  if (dir == nullptr) return;
+  listing.release();  // closed with the directory stream
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!isTemporaryName(entry->d_name)) continue;
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+    Descriptor fd{::openat(directory, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (fd.get() < 0) continue;
+    struct stat held {};
+    if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    struct stat named {};
+    if (::fstatat(directory, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) ::unlinkat(directory, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// Opens a new file without a name in the directory, locked, or gives -1 and
+// the error number in errno.
+int openUnnamedLocked(const FileCalls& calls, int directory, mode_t mode) {
+  const int fd = calls.openUnnamed(directory, mode);
+  if (fd >= 0) ::flock(fd, LOCK_EX);
+  return fd;
+}
+
+// Creates a new file of a fresh hidden name, locked; gives -1 and errno when
+// it cannot. A sweep of another save may take the name away between the
+// creation and the lock: then the file has no name left, and another is
+// made.
+int createNamedLocked(int directory, mode_t mode, std::string& name) {
+  for (int tries = 0; tries < 100; ++tries) {
+    name = temporaryName();
+    Descriptor fd{::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode)};
+    if (fd.get() < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    if (::flock(fd.get(), LOCK_EX) != 0) return -1;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return -1;
+    if (info.st_nlink == 0) continue;
+    return fd.release();
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Gives the unnamed file `fd` the hidden name `name`. Without the right to
+// link a descriptor directly, the link goes through the process's own view
+// of its descriptors. Gives 0 or the error number.
+int linkUnnamed(int fd, int directory, std::string& name) {
+  for (int tries = 0; tries < 100; ++tries) {
+    name = temporaryName();
+    if (::linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) continue;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// The one name in the directory of `path` that differs from its own only in
+// letter case; nothing when there is none or more than one.
+std::optional<std::string> nameIgnoringCase(const std::string& path) {
+  const std::string directory = directoryOf(path);
+  const std::string base = baseOf(path);
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  int matches = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (equalIgnoringCase(entry->d_name, base) && ++matches == 1) found = entry->d_name;
+  }
+  ::closedir(dir);
+  if (matches != 1) return std::nullopt;
+  return directory + "/" + *found;
 }
 
 }  // namespace
 
-FileCalls FileCalls::system() {
-  return FileCalls{[](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); },
-                   [](int fd) { return ::fsync(fd); }};
+std::optional<SystemFailure> FileSystem::replaceFile(const std::string& name, std::string_view contents) {
+  SaveBatch batch;
+  auto failure = placeFile(batch, name, contents);
+  auto flushed = finishSave(batch);
+  if (failure) return failure;
+  if (flushed) return flushed->failure;
+  return std::nullopt;
 }
 
-PosixFileSystem::PosixFileSystem(std::string directory, FileCalls calls)
-    : directory_(std::move(directory)), calls_(std::move(calls)) {}
+FileCalls FileCalls::system() {
+  return FileCalls{
+      [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); },
+      [](int fd) { return ::fsync(fd); },
+      [](int directory, const char* from, const char* to) { return ::renameat(directory, from, directory, to); },
+      [](int directory, mode_t mode) { return ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); }};
+}
+
+PosixFileSystem::PosixFileSystem(std::string directory, FileCalls calls, Names names)
+    : directory_(std::move(directory)), calls_(std::move(calls)), names_(names) {}
+
+std::string PosixFileSystem::shown(const std::string& disk) const {
+  return names_ == Names::kCodePage437 ? shownName(disk) : disk;
+}
 
 std::string PosixFileSystem::pathOf(const std::string& name) const {
-  if (directory_ == "." || (!name.empty() && name.front() == '/')) return name;
-  return directory_ + "/" + name;
+  std::string disk = names_ == Names::kCodePage437 ? diskName(name) : name;
+  if (directory_ == "." || (!disk.empty() && disk.front() == '/')) return disk;
+  return directory_ + "/" + disk;
 }
 
-std::optional<SystemFailure> PosixFileSystem::replaceFile(const std::string& name, std::string_view contents) {
+std::optional<SystemFailure> PosixFileSystem::placeFile(SaveBatch& batch, const std::string& name,
+                                                        std::string_view contents) {
   std::string path = pathOf(name);
   if (const int error = followLinks(path); error != 0) return failureOf(error);
-  const std::string directory = directoryOf(path);
+  const std::string directoryPath = directoryOf(path);
+  const std::string base = baseOf(path);
 
   mode_t mode = newFileMode();
   struct stat old {};
   const bool replacing = ::stat(path.c_str(), &old) == 0;
   if (replacing) {
     if (S_ISDIR(old.st_mode)) return failureOf(EISDIR);
-    // A device or a pipe is not a file to be replaced.
-    if (!S_ISREG(old.st_mode)) return failureOf(EINVAL);
+    if (!S_ISREG(old.st_mode)) return notAnOrdinaryFile();
+    // The rename would replace a file whatever its own permissions say; a
+    // file the user may not write is left as it is.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return failureOf(errno);
     mode = static_cast<mode_t>(old.st_mode & 07777);
   }
 
-  std::string temporary = directory + "/" + std::string(kTemporaryPrefix) + "XXXXXX";
-  Descriptor fd{::mkostemp(temporary.data(), O_CLOEXEC)};
-  if (fd.get() < 0) {
+  Descriptor directory{::open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (directory.get() < 0) {
     const int error = errno;
     return failureOf(error, error == ENOENT);
   }
-  auto fail = [&](int error) {
-    ::unlink(temporary.c_str());
-    return failureOf(error);
+  if (std::find(batch.swept.begin(), batch.swept.end(), directoryPath) == batch.swept.end()) {
+    sweepLeftovers(directory.get());
+    batch.swept.push_back(directoryPath);
+  }
+
+  // The new file, written in full and flushed; it is given a hidden name
+  // only now, if it had none, and then renamed into place.
+  struct stat written {};
+  std::string temporary;
+  auto fill = [&](int fd) -> int {
+    if (replacing) keepOwner(fd, old);
+    if (::fchmod(fd, mode) != 0) return errno;
+    if (const int error = writeAll(calls_, fd, contents); error != 0) return error;
+    // A failed flush is not tried again: the pages it could not write may
+    // already be marked clean, so a second try could wrongly succeed.
+    if (calls_.fsync(fd) != 0) return errno;
+    if (::fstat(fd, &written) != 0) return errno;
+    return 0;
   };
-  if (replacing) keepOwner(fd.get(), old);
-  if (::fchmod(fd.get(), mode) != 0) return fail(errno);
-  if (const int error = writeAll(calls_, fd.get(), contents); error != 0) return fail(error);
-  // A failed flush is not tried again: the pages it could not write may
-  // already be marked clean, so a second try could wrongly succeed.
-  if (calls_.fsync(fd.get()) != 0) return fail(errno);
-  if (const int error = fd.close(); error != 0) return fail(error);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
-  if (const int error = syncDirectory(calls_, directory); error != 0) return failureOf(error);
+
+  Descriptor fd{openUnnamedLocked(calls_, directory.get(), mode)};
+  if (fd.get() >= 0) {
+    if (const int error = fill(fd.get()); error != 0) return failureOf(error);
+    // A system that cannot name the file after all gets a named one.
+    if (const int error = linkUnnamed(fd.get(), directory.get(), temporary); error != 0) {
+      if (error != EPERM && error != ENOENT && error != EOPNOTSUPP) return failureOf(error);
+      temporary.clear();
+      fd = Descriptor{};
+    }
+  } else if (!unnamedFilesUnsupported(errno)) {
+    return failureOf(errno);
+  }
+  if (fd.get() < 0) {
+    fd = Descriptor{createNamedLocked(directory.get(), mode, temporary)};
+    if (fd.get() < 0) return failureOf(errno);
+    if (const int error = fill(fd.get()); error != 0) {
+      ::unlinkat(directory.get(), temporary.c_str(), 0);
+      return failureOf(error);
+    }
+  }
+  if (calls_.rename(directory.get(), temporary.c_str(), base.c_str()) != 0) {
+    const int error = errno;
+    ::unlinkat(directory.get(), temporary.c_str(), 0);
+    return failureOf(error);
+  }
+  // The contents are on the disk since the flush; the close gives up the
+  // lock, now that the hidden name is gone.
+  fd.close();
+
+  batch.placed.push_back(FileIdentity{written.st_dev, written.st_ino});
+  const bool known = std::any_of(batch.unflushed.begin(), batch.unflushed.end(),
+                                 [&](const SaveBatch::Directory& d) { return d.path == directoryPath; });
+  if (!known) batch.unflushed.push_back({directoryPath, name});
   return std::nullopt;
+}
+
+bool PosixFileSystem::replacesPlaced(const SaveBatch& batch, const std::string& name) {
+  std::string path = pathOf(name);
+  if (followLinks(path) != 0) return false;  // the save itself then says why
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  return std::find(batch.placed.begin(), batch.placed.end(), FileIdentity{info.st_dev, info.st_ino}) !=
+         batch.placed.end();
+}
+
+std::optional<FileFailure> PosixFileSystem::finishSave(SaveBatch& batch) {
+  std::optional<FileFailure> first;
+  for (const SaveBatch::Directory& directory : batch.unflushed) {
+    if (const int error = syncDirectory(calls_, directory.path); error != 0 && !first) {
+      first = FileFailure{directory.firstName, failureOf(error)};
+    }
+  }
+  batch.unflushed.clear();
+  return first;
 }
 
 std::optional<SystemFailure> PosixFileSystem::readFile(const std::string& name, std::string& contents) {
   const std::string path = pathOf(name);
   // Not blocked by a pipe that has no writer.
-  Descriptor fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  Descriptor fd{::open(path.c_str(), kFlags)};
+  if (fd.get() < 0 && errno == ENOENT) {
+    if (auto other = nameIgnoringCase(path)) fd = Descriptor{::open(other->c_str(), kFlags)};
+    else errno = ENOENT;
+  }
   if (fd.get() < 0) {
     const int error = errno;
     return failureOf(error, directoryMissing(error, path));
@@ -185,18 +422,22 @@ std::optional<SystemFailure> PosixFileSystem::readFile(const std::string& name, 
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return failureOf(errno);
   if (S_ISDIR(info.st_mode)) return failureOf(EISDIR);
+  if (!S_ISREG(info.st_mode)) return notAnOrdinaryFile();
 
-  std::string text;
-  char buffer[4096];
-  while (text.size() < kReadLimit) {
-    const ssize_t got = ::read(fd.get(), buffer, std::min(sizeof buffer, kReadLimit - text.size()));
-    if (got < 0) {
+  // The size says how much there is to read; a file that shrinks meanwhile
+  // gives what it still holds.
+  std::string text(std::min(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), kReadLimit), '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t placed = ::read(fd.get(), text.data() + got, text.size() - got);
+    if (placed < 0) {
       if (errno == EINTR) continue;
       return failureOf(errno);
     }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+    if (placed == 0) break;
+    got += static_cast<std::size_t>(placed);
   }
+  text.resize(got);
   if (const int error = fd.close(); error != 0) return failureOf(error);
   contents = std::move(text);
   return std::nullopt;
@@ -213,13 +454,19 @@ std::vector<std::string> PosixFileSystem::findFiles(std::string_view extension) 
     const std::string_view entryName = entry->d_name;
     if (entryName.empty() || entryName.front() == '.') continue;
     if (entryName.size() <= extension.size() || !endsWithIgnoringCase(entryName, extension)) continue;
-    struct stat info {};
-    // A link to an ordinary file is listed like the file.
-    if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+    // The entry says what it is; only a link, listed like the file it leads
+    // to, and an entry of a file system that does not say, need a look.
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat info {};
+      if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+    } else if (entry->d_type != DT_REG) {
+      continue;
+    }
     names.emplace_back(entryName);
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
+  for (std::string& name : names) name = shown(name);
   return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/failure.h"
 
@@ -30,8 +31,11 @@ std::uint16_t failureCodeOf(int errorNumber, bool directoryMissing) {
 }
 
 SystemFailure describeSystemError(int errorNumber, bool directoryMissing) {
-  std::uint16_t code = failureCodeOf(errorNumber, directoryMissing);
-  return SystemFailure{code, std::string(std::strerror(errorNumber)) + " (error " + std::to_string(code) + ")"};
+  return describeFailure(failureCodeOf(errorNumber, directoryMissing), std::strerror(errorNumber));
+}
+
+SystemFailure describeFailure(std::uint16_t code, std::string words) {
+  return SystemFailure{code, std::move(words) + " (error " + std::to_string(code) + ")"};
 }
 
 }  // namespace veradozi

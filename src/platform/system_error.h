@@ -20,4 +20,8 @@ std::uint16_t failureCodeOf(int errorNumber, bool directoryMissing = false);
 // The code with the system's own words.
 SystemFailure describeSystemError(int errorNumber, bool directoryMissing = false);
 
+// A refusal of the program's own, in the same form: "Not an ordinary file
+// (error 5)".
+SystemFailure describeFailure(std::uint16_t code, std::string words);
+
 }  // namespace veradozi

@@ -1,6 +1,7 @@
 #include "files/load_form.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <ostream>
@@ -182,11 +183,16 @@ TEST(Load, FileThatCannotBeReadLeavesTheFormAsItWas) {
   };
   TempDirectory dir;
   std::filesystem::create_directory(dir.path() / "forms.pin");
+  // A pipe and devices would give endless or no bytes, or hang the load.
+  ASSERT_EQ(::mkfifo((dir / "pipe.pin").c_str(), 0600), 0);
   PosixFileSystem files(dir.path().string());
   for (const Case& c :
        std::vector<Case>{{"nosuch", "Cannot load nosuch.pin: No such file or directory (error 2)"},
                          {"nodir/bank", "Cannot load nodir/bank.pin: No such file or directory (error 3)"},
-                         {"forms", "Cannot load forms.pin: Is a directory (error 21)"}}) {
+                         {"forms", "Cannot load forms.pin: Is a directory (error 21)"},
+                         {"pipe", "Cannot load pipe.pin: Not an ordinary file (error 5)"},
+                         {"/dev/./zero", "Cannot load /dev/./zero: Not an ordinary file (error 5)"},
+                         {"/dev/./null", "Cannot load /dev/./null: Not an ordinary file (error 5)"}}) {
     TestPlatform t;
     t.platform.files = &files;
     t.state.form = knownForm();
@@ -218,6 +224,31 @@ TEST(Load, EscapeAtThePromptReadsNothingAndPutsTheScreenBack) {
   EXPECT_EQ(t.state.FileName, "earlier");
   EXPECT_EQ(t.state.PinName, "earlier.pin");
   EXPECT_TRUE(t.terminal.scriptDone());
+}
+
+// Names from other systems: a form file kept in capitals opens by its name
+// in any case, and a UTF-8 name is listed in the screen's own characters,
+// which typed again open it.
+TEST(Load, NamesAsTheListingShowsThemOpen) {
+  struct Case {
+    const char* onDisk;
+    const char* listed;
+    const char* typed;
+  };
+  for (const Case& c : std::vector<Case>{{"UP.PIN", "UP.PIN", "UP"},
+                                         {"UP.PIN", "UP.PIN", "up.pin"},
+                                         {"na\xc3\xafve.pin", "na\x8bve.pin", "na\x8bve"}}) {
+    TempDirectory dir;
+    dir.write(c.onDisk, kKnownFormFile);
+    PosixFileSystem files(dir.path().string());
+    TestPlatform t;
+    t.platform.files = &files;
+    t.terminal.line(c.typed);
+    loadForm(t.state, t.platform);
+    EXPECT_EQ(t.terminal.shown.front().rowText(14).substr(24, std::string(c.listed).size()), c.listed) << c.typed;
+    EXPECT_EQ(t.state.form, knownForm()) << c.typed;
+    EXPECT_TRUE(t.terminal.scriptDone()) << c.typed;  // no message waited for a key
+  }
 }
 
 TEST(SaveThenLoad, GivesBackEveryCellAndLabel) {

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/file_fixtures.h"
 #include "files/form_file.h"
 #include "platform/file_system.h"
+#include "support/other_user.h"
 #include "support/screen_text.h"
 #include "support/test_platform.h"
 
@@ -65,6 +71,7 @@ TEST(SaveForm, AsksForANameInTheDialogueAreaAndWritesBothFiles) {
   EXPECT_EQ(t.files.files["bank.pin"], kKnownFormFile);
   EXPECT_EQ(t.files.files["bank.txt"], textCopyText(knownForm(), "3/7/124"));
   EXPECT_EQ(t.clock.asked, 1);
+  EXPECT_EQ(t.files.finished, 1);
   EXPECT_EQ(t.state.PinName, "bank.pin");
   EXPECT_EQ(t.state.FileName, "bank.txt");
   EXPECT_EQ(t.state.form, knownForm());
@@ -191,6 +198,174 @@ TEST(SaveForm, EscapeAtThePromptWritesNothingAndPutsTheScreenBack) {
   EXPECT_EQ(t.state.PinName, "earlier.pin");
   EXPECT_EQ(t.state.form, knownForm());
   EXPECT_TRUE(t.terminal.scriptDone());
+}
+
+// The message of a save in `dir` of the name `typed`, or nothing when the
+// save said nothing.
+std::optional<std::string> saveIn(const std::string& directory, const std::string& typed) {
+  PosixFileSystem files(directory);
+  TestPlatform t;
+  t.platform.files = &files;
+  t.state.form = knownForm();
+  t.terminal.line(typed).type(" ");
+  saveForm(t.state, t.platform);
+  if (!t.terminal.scriptDone()) return std::nullopt;  // no key was waited for
+  return messageShown(t);
+}
+
+TEST(SaveForm, TextCopyThatWouldReplaceTheFormFileIsNotWritten) {
+  struct Case {
+    const char* typed;
+    const char* formFile;
+    bool linkXTxtToFormFile;
+  };
+  for (const Case& c : std::vector<Case>{{"x.txt", "x.txt", false},
+                                         {"sub/../x.txt", "x.txt", false},
+                                         {"bank.old", "bank.old", true}}) {
+    TempDirectory dir;
+    std::filesystem::create_directory(dir.path() / "sub");
+    if (c.linkXTxtToFormFile) std::filesystem::create_symlink(c.formFile, dir.path() / "x.txt");
+    EXPECT_EQ(saveIn(dir.path().string(), c.typed), "Cannot save x.txt: the text copy would replace the form file")
+        << c.typed;
+    EXPECT_EQ(dir.read(c.formFile), kKnownFormFile) << c.typed;
+    EXPECT_EQ(dir.read(c.formFile).size(), 340u) << c.typed;
+    EXPECT_EQ(std::filesystem::is_symlink(dir.path() / "x.txt"), c.linkXTxtToFormFile) << c.typed;
+  }
+
+  // Any other file of that name is the text copy, as ever.
+  TempDirectory dir;
+  dir.write("x.txt", "an earlier text copy\r\n");
+  EXPECT_EQ(saveIn(dir.path().string(), "bank.old"), std::nullopt);
+  EXPECT_EQ(dir.read("bank.old"), kKnownFormFile);
+  EXPECT_EQ(dir.read("x.txt"), textCopyText(knownForm(), "3/7/124"));
+}
+
+TEST(SaveForm, NewFilesAreForTheirOwnerAloneAndReplacedOnesKeepTheirMode) {
+  TempDirectory dir;
+  dir.write("old.txt", "an earlier text copy\r\n");
+  ASSERT_EQ(::chmod((dir / "old.txt").c_str(), 0640), 0);
+  const mode_t before = ::umask(022);
+  const auto saidNew = saveIn(dir.path().string(), "bank");
+  const auto saidOld = saveIn(dir.path().string(), "old");
+  ::umask(before);
+  EXPECT_EQ(saidNew, std::nullopt);
+  EXPECT_EQ(saidOld, std::nullopt);
+  EXPECT_EQ(testing::permissionsOf(dir / "bank.pin"), 0600u);
+  EXPECT_EQ(testing::permissionsOf(dir / "bank.txt"), 0600u);
+  EXPECT_EQ(testing::permissionsOf(dir / "old.pin"), 0600u);
+  EXPECT_EQ(testing::permissionsOf(dir / "old.txt"), 0640u);
+  EXPECT_EQ(dir.read("old.txt"), textCopyText(knownForm(), "3/7/124"));
+}
+
+TEST(SaveForm, FlushesEachDirectoryOnceForBothFiles) {
+  struct Case {
+    const char* typed;
+    std::vector<std::string> directories;  // flushed, in order
+  };
+  for (const Case& c : std::vector<Case>{{"bank", {""}}, {"forms/bank.v2", {"/forms", ""}}}) {
+    TempDirectory dir;
+    std::filesystem::create_directory(dir.path() / "forms");
+    std::vector<std::string> flushed;
+    FileCalls calls = FileCalls::system();
+    calls.fsync = [&flushed](int fd) {
+      struct stat info {};
+      if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        flushed.push_back(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string());
+      }
+      return ::fsync(fd);
+    };
+    PosixFileSystem files(dir.path().string(), calls);
+    TestPlatform t;
+    t.platform.files = &files;
+    t.state.form = knownForm();
+    t.terminal.line(c.typed);
+    saveForm(t.state, t.platform);
+    std::vector<std::string> expected;
+    for (const std::string& d : c.directories) expected.push_back(std::filesystem::canonical(dir.path()).string() + d);
+    EXPECT_EQ(flushed, expected) << c.typed;
+  }
+}
+
+TEST(SaveForm, TakesAwayTheCopyACrashedSaveLeftInTheDirectory) {
+  TempDirectory dir;
+  dir.write(".veradozi-Ab12Cd", kKnownFormFile);
+  std::filesystem::create_directory(dir.path() / "forms");
+  dir.write("forms/.veradozi-Xy34Zw", kKnownFormFile);
+  EXPECT_EQ(saveIn(dir.path().string(), "forms/bank.v2"), std::nullopt);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"forms", "x.txt"}));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "forms/bank.v2"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "forms/.veradozi-Xy34Zw"));
+}
+
+TEST(SaveForm, TypedNameIsUtf8OnTheDiskAndAsTypedInTheMessage) {
+  TempDirectory dir;
+  EXPECT_EQ(saveIn(dir.path().string(), "caf\x82"), std::nullopt);  // café
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"caf\xc3\xa9.pin", "caf\xc3\xa9.txt"}));
+  EXPECT_EQ(dir.read("caf\xc3\xa9.pin"), kKnownFormFile);
+  EXPECT_EQ(saveIn(dir.path().string(), "d\x82j\x85/bank"),
+            "Cannot save d\x82j\x85/bank.pin: No such file or directory (error 3)");
+}
+
+// What a user meets in a shared directory (everyone may write it, the
+// sticky bit keeps each user's files to their owner) where another user has
+// planted links to the user's own files, and in the user's own directory
+// with a file made read-only. The superuser passes every such check, so the
+// saves run as a made-up ordinary user, and the links belong to another.
+TEST(SaveForm, AsAnOrdinaryUserLeavesReadOnlyFilesAndTheTargetsOfPlantedLinksAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to act as two other users";
+  const testing::OtherUser user = testing::unusedUser();
+  const testing::OtherUser planter = testing::unusedUser(user.uid + 1);
+  TempDirectory dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string home = dir / "home";
+  const std::string shared = dir / "shared";
+  std::filesystem::create_directory(home);
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chown(home.c_str(), user.uid, user.gid), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  auto userFile = [&](const std::string& name, mode_t mode) {
+    dir.write(name, "the user's own file\r\n");
+    ASSERT_EQ(::chown((dir / name).c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(::chmod((dir / name).c_str(), mode), 0);
+  };
+  auto link = [&](const std::string& target, const std::string& name, const testing::OtherUser& owner) {
+    std::filesystem::create_symlink(target, dir / name);
+    ASSERT_EQ(::lchown((dir / name).c_str(), owner.uid, owner.gid), 0);
+  };
+  userFile("home/bank.pin", 0444);
+  userFile("home/secret.txt", 0600);
+  userFile("home/notes.txt", 0600);
+  link("../home/secret.txt", "shared/bank.txt", planter);
+  link("../home/secret.txt", "shared/x.txt", planter);
+  link("notes.txt", "home/own.txt", user);
+
+  struct Case {
+    const char* directory;
+    const char* typed;
+    const char* message;  // nothing when the save says nothing
+  };
+  const std::vector<Case> cases{
+      {"home", "bank", "Cannot save bank.pin: Permission denied (error 5)"},
+      {"shared", "bank", "Cannot save bank.txt: Permission denied (error 5)"},
+      {"shared", "new.pin", "Cannot save x.txt: Permission denied (error 5)"},
+      {"home", "own", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto said = testing::runAs(user, [&] { return saveIn(dir / c.directory, c.typed).value_or("(nothing)"); });
+    EXPECT_EQ(said, std::optional<std::string>(c.message ? c.message : "(nothing)")) << c.directory << " " << c.typed;
+  }
+  EXPECT_EQ(dir.read("home/bank.pin"), "the user's own file\r\n");
+  EXPECT_EQ(testing::permissionsOf(dir / "home/bank.pin"), 0444u);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "home/bank.txt"));
+  EXPECT_EQ(dir.read("home/secret.txt"), "the user's own file\r\n");
+  EXPECT_EQ(dir.read("shared/bank.pin"), kKnownFormFile);
+  EXPECT_EQ(dir.read("shared/new.pin"), kKnownFormFile);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "shared/bank.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "shared/x.txt"));
+  // The user's own link in the user's own directory is written through.
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "home/own.txt"));
+  EXPECT_EQ(dir.read("home/notes.txt"), textCopyText(knownForm(), "3/7/124"));
+  EXPECT_EQ(dir.read("home/own.pin"), kKnownFormFile);
 }
 
 }  // namespace

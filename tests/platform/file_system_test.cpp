@@ -1,14 +1,20 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/other_user.h"
 #include "support/temp_directory.h"
 
 namespace veradozi {
@@ -25,6 +31,18 @@ std::string pathOfDescriptor(int fd) {
   return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
 }
 
+// Whether a descriptor's file has a name in some directory.
+bool hasName(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
+}
+
+// The system's calls, but a file system that has no unnamed files.
+int refuseUnnamed(int, mode_t) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
 // The real system calls, counted, with a write and a flush that can be made
 // to fail.
 struct CountedCalls {
@@ -33,26 +51,32 @@ struct CountedCalls {
   int failWriteFrom = -1;  // the write, counted from 0, that fails with failWith
   int failFsyncFrom = -1;
   int failWith = ENOSPC;
+  bool unnamed = true;     // whether the file system has unnamed files
   std::vector<std::string> flushed;  // what each fsync was given
   std::vector<std::string> writtenTo;
+  std::vector<bool> writtenWithName;  // for each write, whether its file had a name
 
   FileCalls calls() {
-    return FileCalls{[this](int fd, const void* data, std::size_t size) -> ssize_t {
-                       writtenTo.push_back(pathOfDescriptor(fd));
-                       if (failWriteFrom >= 0 && writes++ >= failWriteFrom) {
-                         errno = failWith;
-                         return -1;
-                       }
-                       return ::write(fd, data, std::min(size, placeAtMost));
-                     },
-                     [this](int fd) {
-                       flushed.push_back(pathOfDescriptor(fd));
-                       if (failFsyncFrom >= 0 && static_cast<int>(flushed.size()) > failFsyncFrom) {
-                         errno = EIO;
-                         return -1;
-                       }
-                       return ::fsync(fd);
-                     }};
+    FileCalls calls = FileCalls::system();
+    calls.write = [this](int fd, const void* data, std::size_t size) -> ssize_t {
+      writtenTo.push_back(pathOfDescriptor(fd));
+      writtenWithName.push_back(hasName(fd));
+      if (failWriteFrom >= 0 && writes++ >= failWriteFrom) {
+        errno = failWith;
+        return -1;
+      }
+      return ::write(fd, data, std::min(size, placeAtMost));
+    };
+    calls.fsync = [this](int fd) {
+      flushed.push_back(pathOfDescriptor(fd));
+      if (failFsyncFrom >= 0 && static_cast<int>(flushed.size()) > failFsyncFrom) {
+        errno = EIO;
+        return -1;
+      }
+      return ::fsync(fd);
+    };
+    if (!unnamed) calls.openUnnamed = refuseUnnamed;
+    return calls;
   }
 };
 
@@ -62,28 +86,44 @@ class ReplaceFile : public ::testing::Test {
   CountedCalls counted;
 };
 
-TEST_F(ReplaceFile, WritesTheWholeFileThroughAFlushedHiddenTemporary) {
-  counted.placeAtMost = 7;  // the system may place fewer bytes than it is given
-  PosixFileSystem files(dir.path().string(), counted.calls());
-  ASSERT_EQ(files.replaceFile("bank.pin", kNew), std::nullopt);
-  EXPECT_EQ(dir.read("bank.pin"), kNew);
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"bank.pin"});
+TEST(NewFile, IsWrittenWholeAndFlushedBeforeItTakesTheName) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed new file" : "named new file");
+    TempDirectory dir;
+    CountedCalls counted;
+    counted.unnamed = unnamed;
+    counted.placeAtMost = 7;  // the system may place fewer bytes than it is given
+    PosixFileSystem files(dir.path().string(), counted.calls());
+    ASSERT_EQ(files.replaceFile("bank.pin", kNew), std::nullopt);
+    EXPECT_EQ(dir.read("bank.pin"), kNew);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"bank.pin"});
 
-  // Every write went to a new, hidden file of the same directory, which was
-  // flushed; then the directory was flushed.
-  ASSERT_FALSE(counted.writtenTo.empty());
-  const std::filesystem::path temporary = counted.writtenTo.front();
-  EXPECT_EQ(temporary.parent_path(), std::filesystem::canonical(dir.path()));
-  EXPECT_EQ(temporary.filename().string().rfind(".veradozi-", 0), 0u) << temporary;
-  EXPECT_EQ(counted.writtenTo.size(), (kNew.size() + 6) / 7);
-  ASSERT_EQ(counted.flushed.size(), 2u);
-  EXPECT_EQ(counted.flushed[0], temporary.string());
-  EXPECT_EQ(counted.flushed[1], std::filesystem::canonical(dir.path()).string());
+    // Every write went to one new file of the same directory, which was
+    // flushed; then the directory was flushed. Where the file system allows,
+    // that file had no name while it was written, so a crash could leave
+    // nothing behind; else it had a hidden one.
+    ASSERT_EQ(counted.writtenTo.size(), (kNew.size() + 6) / 7);
+    const std::filesystem::path temporary = counted.writtenTo.front();
+    EXPECT_EQ(temporary.parent_path(), std::filesystem::canonical(dir.path()));
+    for (std::size_t i = 0; i < counted.writtenTo.size(); ++i) {
+      EXPECT_EQ(counted.writtenTo[i], temporary.string());
+      EXPECT_EQ(counted.writtenWithName[i], !unnamed);
+    }
+    if (!unnamed) {
+      EXPECT_EQ(temporary.filename().string().rfind(".veradozi-", 0), 0u) << temporary;
+    }
+    ASSERT_EQ(counted.flushed.size(), 2u);
+    EXPECT_EQ(counted.flushed[0], temporary.string());
+    EXPECT_EQ(counted.flushed[1], std::filesystem::canonical(dir.path()).string());
 
-  // A second save uses a name nobody could have guessed.
-  ASSERT_EQ(files.replaceFile("bank.pin", kOld), std::nullopt);
-  EXPECT_NE(counted.writtenTo.back(), temporary.string());
-  EXPECT_EQ(dir.read("bank.pin"), kOld);
+    // A second save uses a name nobody could have guessed.
+    ASSERT_EQ(files.replaceFile("bank.pin", kOld), std::nullopt);
+    if (!unnamed) {
+      EXPECT_NE(counted.writtenTo.back(), temporary.string());
+    }
+    EXPECT_EQ(dir.read("bank.pin"), kOld);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"bank.pin"});
+  }
 }
 
 TEST_F(ReplaceFile, FullDiskLeavesTheOldFileWholeAndNoTemporary) {
@@ -111,21 +151,43 @@ TEST_F(ReplaceFile, FailedFlushIsAFailedSaveAndNotTriedAgain) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bank.pin"});
 }
 
-TEST_F(ReplaceFile, KeepsThePermissionsOfTheFileItReplaces) {
+TEST_F(ReplaceFile, KeepsThePermissionsAndOwnerOfTheFileItReplaces) {
   dir.write("bank.pin", kOld);
   ASSERT_EQ(::chmod((dir / "bank.pin").c_str(), 0640), 0);
+  // Only the superuser can give a file away, so only it can show that the
+  // owner is kept.
+  const bool superuser = ::geteuid() == 0;
+  const testing::OtherUser owner = superuser ? testing::unusedUser() : testing::OtherUser{::geteuid(), ::getegid()};
+  if (superuser) {
+    ASSERT_EQ(::chown((dir / "bank.pin").c_str(), owner.uid, owner.gid), 0);
+  }
   PosixFileSystem files(dir.path().string());
-  ASSERT_EQ(files.replaceFile("bank.pin", kNew), std::nullopt);
-  EXPECT_EQ(permissionsOf(dir / "bank.pin"), 0640u);
-}
-
-TEST_F(ReplaceFile, NewFileGetsWhatTheCreationMaskAllows) {
-  const mode_t before = ::umask(027);
-  PosixFileSystem files(dir.path().string());
+  const mode_t before = ::umask(022);
   auto failure = files.replaceFile("bank.pin", kNew);
   ::umask(before);
   ASSERT_EQ(failure, std::nullopt);
+  EXPECT_EQ(dir.read("bank.pin"), kNew);
   EXPECT_EQ(permissionsOf(dir / "bank.pin"), 0640u);
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "bank.pin").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, owner.uid);
+  EXPECT_EQ(info.st_gid, owner.gid);
+}
+
+TEST_F(ReplaceFile, NewFileIsForItsOwnerAloneLessTheCreationMask) {
+  struct Case {
+    mode_t mask;
+    unsigned mode;
+  };
+  for (const Case& c : std::vector<Case>{{022, 0600}, {0, 0600}, {0277, 0400}}) {
+    const mode_t before = ::umask(c.mask);
+    PosixFileSystem files(dir.path().string());
+    auto failure = files.replaceFile("bank.pin", kNew);
+    ::umask(before);
+    ASSERT_EQ(failure, std::nullopt);
+    EXPECT_EQ(permissionsOf(dir / "bank.pin"), c.mode) << std::oct << c.mask;
+    std::filesystem::remove(dir.path() / "bank.pin");
+  }
 }
 
 TEST_F(ReplaceFile, SymbolicLinkIsWrittenThroughToItsTarget) {
@@ -145,13 +207,16 @@ TEST_F(ReplaceFile, SymbolicLinkIsWrittenThroughToItsTarget) {
 TEST_F(ReplaceFile, RefusalsNameTheirCause) {
   std::filesystem::create_directory(dir.path() / "forms.pin");
   std::filesystem::create_directory(dir.path() / "locked");
+  ASSERT_EQ(::mkfifo((dir / "pipe.pin").c_str(), 0600), 0);
   PosixFileSystem files(dir.path().string());
   struct Case {
     std::string name;
     const char* reason;
   };
   std::vector<Case> cases{{"nodir/bank.pin", "No such file or directory (error 3)"},
-                          {"forms.pin", "Is a directory (error 21)"}};
+                          {"forms.pin", "Is a directory (error 21)"},
+                          {"pipe.pin", "Not an ordinary file (error 5)"},
+                          {"/dev/./null", "Not an ordinary file (error 5)"}};
   if (::geteuid() != 0) {  // the superuser writes anywhere
     ::chmod((dir / "locked").c_str(), 0500);
     cases.push_back({"locked/bank.pin", "Permission denied (error 5)"});
@@ -164,6 +229,251 @@ TEST_F(ReplaceFile, RefusalsNameTheirCause) {
   ::chmod((dir / "locked").c_str(), 0700);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "locked"));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "forms.pin"));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"forms.pin", "locked", "pipe.pin"}));
+}
+
+// A file the user may not write stays as it is, although the user may
+// replace files in its directory: the rename that replaces a file does not
+// ask the file itself. The superuser may write every file, so the cases run
+// as an ordinary user.
+TEST(ProtectedFile, TheUserMayNotWriteIsRefusedAndUnchanged) {
+  TempDirectory dir;
+  const bool superuser = ::geteuid() == 0;
+  const testing::OtherUser user = superuser ? testing::unusedUser() : testing::OtherUser{::geteuid(), ::getegid()};
+  const testing::OtherUser other = testing::unusedUser(user.uid + 1);
+  struct Case {
+    std::string name;
+    mode_t mode;
+    bool owned;  // by the user, or else by another user
+    const char* reason;  // nothing when the file is replaced
+  };
+  std::vector<Case> cases{{"readonly.pin", 0444, true, "Permission denied (error 5)"},
+                          {"mine.pin", 0644, true, nullptr}};
+  if (superuser) cases.push_back({"theirs.pin", 0644, false, "Permission denied (error 5)"});
+  for (const Case& c : cases) {
+    dir.write(c.name, kOld);
+    ASSERT_EQ(::chmod((dir / c.name).c_str(), c.mode), 0);
+    const testing::OtherUser& owner = c.owned ? user : other;
+    if (superuser) {
+      ASSERT_EQ(::chown((dir / c.name).c_str(), owner.uid, owner.gid), 0);
+    }
+  }
+  if (superuser) {
+    ASSERT_EQ(::chown(dir.path().c_str(), user.uid, user.gid), 0);
+  }
+
+  auto saveAll = [&] {
+    PosixFileSystem files(dir.path().string());
+    std::string reasons;
+    for (const Case& c : cases) {
+      auto failure = files.replaceFile(c.name, kNew);
+      reasons += c.name + ": " + (failure ? failure->reason : "replaced") + "\n";
+    }
+    return reasons;
+  };
+  std::optional<std::string> reasons = superuser ? testing::runAs(user, saveAll) : saveAll();
+  ASSERT_TRUE(reasons.has_value()) << "the save as user " << user.uid << " did not run to its end";
+
+  std::string expected;
+  std::vector<std::string> names;
+  for (const Case& c : cases) {
+    expected += c.name + ": " + (c.reason ? c.reason : "replaced") + "\n";
+    EXPECT_EQ(dir.read(c.name), c.reason ? kOld : kNew) << c.name;
+    EXPECT_EQ(permissionsOf(dir / c.name), c.mode) << c.name;
+    names.push_back(c.name);
+  }
+  EXPECT_EQ(*reasons, expected);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(dir.names(), names);  // no new file left behind
+}
+
+// A link is followed only where the system itself would follow it: in a
+// directory that everyone may write and that has the sticky bit, only a
+// link of the user's own or of the directory's owner. Each link on the way
+// is judged where it stands. Giving links and directories to other users
+// takes the superuser.
+TEST(ProtectedFile, LinkInASharedDirectoryIsFollowedOnlyWhenItsOwnerMayAimIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give links to other users";
+  const testing::OtherUser someone = testing::unusedUser();
+  const testing::OtherUser owner = testing::unusedUser(someone.uid + 1);
+  const uid_t me = ::geteuid();
+  struct Case {
+    const char* what;
+    mode_t directoryMode;
+    uid_t directoryOwner;
+    uid_t linkOwner;
+    bool followed;
+  };
+  const std::vector<Case> cases{
+      {"someone's link in a shared directory", 01777, me, someone.uid, false},
+      {"my own link in a shared directory", 01777, me, me, true},
+      {"the directory owner's link", 01777, owner.uid, owner.uid, true},
+      {"someone's link where nobody's files are kept apart", 0777, me, someone.uid, true},
+      {"someone's link in a directory only its group may write", 01775, me, someone.uid, true},
+      {"someone's link in a sticky directory only its owner may write", 01755, owner.uid, someone.uid, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory dir;
+    dir.write("victim.pin", kOld);
+    std::filesystem::create_directory(dir.path() / "shared");
+    ASSERT_EQ(::chown((dir / "shared").c_str(), c.directoryOwner, 0), 0);
+    ASSERT_EQ(::chmod((dir / "shared").c_str(), c.directoryMode), 0);
+    std::filesystem::create_symlink("../victim.pin", dir.path() / "shared/bank.pin");
+    ASSERT_EQ(::lchown((dir / "shared/bank.pin").c_str(), c.linkOwner, 0), 0);
+    // My own link elsewhere, which leads on to the one in "shared".
+    std::filesystem::create_symlink("shared/bank.pin", dir.path() / "via.pin");
+
+    for (const char* name : {"shared/bank.pin", "via.pin"}) {
+      PosixFileSystem files(dir.path().string());
+      auto failure = files.replaceFile(name, kNew);
+      if (c.followed) {
+        EXPECT_EQ(failure, std::nullopt) << name;
+        EXPECT_EQ(dir.read("victim.pin"), kNew) << name;
+        dir.write("victim.pin", kOld);
+      } else {
+        ASSERT_TRUE(failure.has_value()) << name;
+        EXPECT_EQ(failure->reason, "Permission denied (error 5)") << name;
+        EXPECT_EQ(dir.read("victim.pin"), kOld) << name;
+      }
+      EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / name)) << name;
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"shared", "via.pin", "victim.pin"}));
+  }
+}
+
+// How a save ended in a child process that was killed outright at one step,
+// as a crash or a power cut would end it.
+enum class KillAt { kWrite, kFlush, kRename };
+
+void saveKilledAt(const TempDirectory& dir, bool unnamed, KillAt step) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileCalls calls = FileCalls::system();
+    if (!unnamed) calls.openUnnamed = refuseUnnamed;
+    auto real = FileCalls::system();
+    switch (step) {
+      case KillAt::kWrite:  // with half the file written
+        calls.write = [real](int fd, const void* data, std::size_t size) {
+          real.write(fd, data, size / 2);
+          ::raise(SIGKILL);
+          return ssize_t{-1};
+        };
+        break;
+      case KillAt::kFlush:
+        calls.fsync = [](int) { return ::raise(SIGKILL), -1; };
+        break;
+      case KillAt::kRename:
+        calls.rename = [](int, const char*, const char*) { return ::raise(SIGKILL), -1; };
+        break;
+    }
+    PosixFileSystem files(dir.path().string(), calls);
+    files.replaceFile("bank.pin", kNew);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed";
+}
+
+TEST(Leftover, OfACrashGoesWithTheNextSaveAndTheOldFileIsWhole) {
+  struct Case {
+    bool unnamed;
+    KillAt step;
+    bool leftover;  // whether a hidden copy of the new file stays behind until the next save
+  };
+  for (const Case& c : std::vector<Case>{{true, KillAt::kWrite, false},
+                                         {true, KillAt::kFlush, false},
+                                         {true, KillAt::kRename, true},
+                                         {false, KillAt::kWrite, true},
+                                         {false, KillAt::kFlush, true},
+                                         {false, KillAt::kRename, true}}) {
+    SCOPED_TRACE(std::string(c.unnamed ? "unnamed" : "named") + " new file, killed at step " +
+                 std::to_string(static_cast<int>(c.step)));
+    TempDirectory dir;
+    dir.write("bank.pin", kOld);
+    saveKilledAt(dir, c.unnamed, c.step);
+    EXPECT_EQ(dir.read("bank.pin"), kOld);
+    std::vector<std::string> names = dir.names();
+    if (c.leftover) {
+      ASSERT_EQ(names.size(), 2u);
+      EXPECT_EQ(names[0].rfind(".veradozi-", 0), 0u) << names[0];
+      EXPECT_EQ(names[0].size(), std::string(".veradozi-").size() + 6) << names[0];
+    } else {
+      EXPECT_EQ(names, std::vector<std::string>{"bank.pin"});
+    }
+
+    // Any later save in the directory, of any file, takes the leftover away.
+    PosixFileSystem files(dir.path().string());
+    ASSERT_EQ(files.replaceFile("other.pin", kNew), std::nullopt);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.pin", "other.pin"}));
+    EXPECT_EQ(dir.read("bank.pin"), kOld);
+  }
+}
+
+TEST(Leftover, OfARunningSaveAndWhatNoSaveMadeStay) {
+  TempDirectory dir;
+  dir.write(".veradozi-Held01", kNew);  // a save that is running holds it
+  dir.write(".veradozi-Stale1", kNew);  // left by a crash
+  dir.write(".veradozi-notmine", kNew);
+  dir.write(".veradozi-", kNew);
+  std::filesystem::create_directory(dir.path() / ".veradozi-Dir001");
+  std::filesystem::create_symlink("bank.pin", dir.path() / ".veradozi-Link01");
+  const int held = ::open((dir / ".veradozi-Held01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  PosixFileSystem files(dir.path().string());
+  ASSERT_EQ(files.replaceFile("bank.pin", kOld), std::nullopt);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{".veradozi-", ".veradozi-Dir001", ".veradozi-Held01",
+                                                   ".veradozi-Link01", ".veradozi-notmine", "bank.pin"}));
+  ::close(held);
+  // Once its save has ended, the next save takes it away.
+  ASSERT_EQ(files.replaceFile("bank.pin", kNew), std::nullopt);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{".veradozi-", ".veradozi-Dir001", ".veradozi-Link01",
+                                                   ".veradozi-notmine", "bank.pin"}));
+}
+
+TEST(SaveBatch, FlushesEachDirectoryOnceAndKnowsTheFilesItPlaced) {
+  TempDirectory dir;
+  std::filesystem::create_directory(dir.path() / "sub");
+  dir.write("other.txt", kOld);
+  CountedCalls counted;
+  PosixFileSystem files(dir.path().string(), counted.calls());
+  SaveBatch batch;
+  ASSERT_EQ(files.placeFile(batch, "x.txt", kNew), std::nullopt);
+  ASSERT_EQ(files.placeFile(batch, "bank.txt", kNew), std::nullopt);
+  ASSERT_EQ(files.placeFile(batch, "sub/bank.pin", kNew), std::nullopt);
+  EXPECT_EQ(counted.flushed.size(), 3u);  // the three new files, no directory yet
+  std::filesystem::create_symlink("x.txt", dir.path() / "link.txt");
+  std::filesystem::create_hard_link(dir.path() / "bank.txt", dir.path() / "hard.txt");
+
+  for (const char* name : {"x.txt", "link.txt", "hard.txt", "sub/bank.pin", "sub/../x.txt"}) {
+    EXPECT_TRUE(files.replacesPlaced(batch, name)) << name;
+  }
+  for (const char* name : {"other.txt", "none.txt", "sub", "nodir/x.txt"}) {
+    EXPECT_FALSE(files.replacesPlaced(batch, name)) << name;
+  }
+
+  EXPECT_EQ(files.finishSave(batch), std::nullopt);
+  const std::string top = std::filesystem::canonical(dir.path()).string();
+  EXPECT_EQ(std::vector<std::string>(counted.flushed.begin() + 3, counted.flushed.end()),
+            (std::vector<std::string>{top, top + "/sub"}));
+}
+
+TEST(SaveBatch, FailedDirectoryFlushNamesTheFirstFilePlacedThere) {
+  TempDirectory dir;
+  CountedCalls counted;
+  counted.failFsyncFrom = 2;  // the two files flush, their directory does not
+  PosixFileSystem files(dir.path().string(), counted.calls());
+  SaveBatch batch;
+  ASSERT_EQ(files.placeFile(batch, "bank.pin", kNew), std::nullopt);
+  ASSERT_EQ(files.placeFile(batch, "bank.txt", kNew), std::nullopt);
+  auto failure = files.finishSave(batch);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->name, "bank.pin");
+  EXPECT_EQ(failure->failure.reason, "Input/output error (error 5)");
 }
 
 TEST(ReadFile, GivesTheWholeFileOrTheCauseAndLeavesTheTextAlone) {
@@ -171,26 +481,75 @@ TEST(ReadFile, GivesTheWholeFileOrTheCauseAndLeavesTheTextAlone) {
   std::string bytes;
   for (int i = 0; i < 1000; ++i) bytes.push_back(static_cast<char>(i % 256));
   dir.write("bank.pin", bytes);
+  dir.write("empty.pin", "");
+  dir.write("huge.pin", std::string(PosixFileSystem::kReadLimit + 10, 'h'));
   std::filesystem::create_directory(dir.path() / "forms.pin");
+  ASSERT_EQ(::mkfifo((dir / "pipe.pin").c_str(), 0600), 0);
+  std::filesystem::create_symlink("pipe.pin", dir.path() / "link.pin");
   PosixFileSystem files(dir.path().string());
 
   std::string contents;
   ASSERT_EQ(files.readFile("bank.pin", contents), std::nullopt);
   EXPECT_EQ(contents, bytes);
+  ASSERT_EQ(files.readFile("empty.pin", contents), std::nullopt);
+  EXPECT_EQ(contents, "");
+  ASSERT_EQ(files.readFile("huge.pin", contents), std::nullopt);
+  EXPECT_EQ(contents, std::string(PosixFileSystem::kReadLimit, 'h'));
 
   struct Case {
     std::string name;
     const char* reason;
   };
+  // A pipe nobody writes to does not hold the read up, and a device that
+  // never ends is not read at all.
   for (const Case& c : std::vector<Case>{{"nosuch.pin", "No such file or directory (error 2)"},
                                          {"nodir/bank.pin", "No such file or directory (error 3)"},
                                          {"bank.pin/x.pin", "Not a directory (error 3)"},
-                                         {"forms.pin", "Is a directory (error 21)"}}) {
+                                         {"forms.pin", "Is a directory (error 21)"},
+                                         {"pipe.pin", "Not an ordinary file (error 5)"},
+                                         {"link.pin", "Not an ordinary file (error 5)"},
+                                         {"/dev/./zero", "Not an ordinary file (error 5)"},
+                                         {"/dev/./null", "Not an ordinary file (error 5)"}}) {
     contents = "unchanged";
     auto failure = files.readFile(c.name, contents);
     ASSERT_TRUE(failure.has_value()) << c.name;
     EXPECT_EQ(failure->reason, c.reason) << c.name;
     EXPECT_EQ(contents, "unchanged") << c.name;
+  }
+}
+
+// A name with no file of its own opens the one file whose name differs only
+// in letter case, as from a disk that kept names in capitals.
+TEST(ReadFile, NameOfAnotherLetterCaseOpensTheOneFileOfThatName) {
+  TempDirectory dir;
+  for (const char* name : {"UP.PIN", "Two.pin", "TWO.PIN", "both.pin", "BOTH.PIN"}) dir.write(name, name);
+  std::filesystem::create_directory(dir.path() / "Sub");
+  dir.write("Sub/Deep.Pin", "Sub/Deep.Pin");
+  PosixFileSystem files(dir.path().string());
+  struct Case {
+    const char* typed;
+    const char* opened;  // nothing when the name opens no file
+  };
+  for (const Case& c : std::vector<Case>{{"UP.PIN", "UP.PIN"},
+                                         {"UP.pin", "UP.PIN"},
+                                         {"up.pin", "UP.PIN"},
+                                         {"both.pin", "both.pin"},
+                                         {"BOTH.PIN", "BOTH.PIN"},
+                                         {"Both.pin", nullptr},  // two files match it, neither exactly
+                                         {"two.pin", nullptr},
+                                         {"Sub/deep.pin", "Sub/Deep.Pin"},
+                                         {"sub/Deep.Pin", nullptr},  // only the last part of a name
+                                         {"UP", nullptr}}) {
+    std::string contents = "unchanged";
+    auto failure = files.readFile(c.typed, contents);
+    if (c.opened) {
+      EXPECT_EQ(failure, std::nullopt) << c.typed;
+      EXPECT_EQ(contents, c.opened) << c.typed;
+    } else {
+      ASSERT_TRUE(failure.has_value()) << c.typed;
+      EXPECT_EQ(failure->code, c.typed == std::string("sub/Deep.Pin") ? 3 : 2) << c.typed;
+      EXPECT_EQ(contents, "unchanged") << c.typed;
+    }
   }
 }
 
@@ -200,13 +559,47 @@ TEST(FindFiles, ListsOrdinaryFormFilesOfAnyCaseSorted) {
     dir.write(name, "x");
   }
   std::filesystem::create_directory(dir.path() / "folder.pin");
+  ASSERT_EQ(::mkfifo((dir / "pipe.pin").c_str(), 0600), 0);
   std::filesystem::create_symlink("b.pin", dir.path() / "link.pin");
   std::filesystem::create_symlink("gone", dir.path() / "broken.pin");
+  std::filesystem::create_symlink("folder.pin", dir.path() / "tofolder.pin");
   PosixFileSystem files(dir.path().string());
   EXPECT_EQ(files.findFiles(".pin"), (std::vector<std::string>{"A.PIN", "b.pin", "c.Pin", "link.pin"}));
 
   PosixFileSystem missing((dir.path() / "nodir").string());
   EXPECT_TRUE(missing.findFiles(".pin").empty());
+}
+
+// The disk holds names in UTF-8; the program's names are code page 437
+// bytes. A name typed with an accent is an accented UTF-8 name on the disk,
+// and a UTF-8 name is listed in the program's own bytes, so that typing
+// what is listed opens it.
+TEST(DiskNames, AreUtf8OnTheDiskAndCodePage437InTheProgram) {
+  TempDirectory dir;
+  PosixFileSystem files(dir.path().string());
+  ASSERT_EQ(files.replaceFile("caf\x82.pin", kNew), std::nullopt);  // café
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"caf\xc3\xa9.pin"});
+  std::string contents;
+  ASSERT_EQ(files.readFile("caf\x82.pin", contents), std::nullopt);
+  EXPECT_EQ(contents, kNew);
+
+  dir.write("na\xc3\xafve.pin", kOld);         // naïve
+  dir.write("snow\xe2\x98\x83.pin", kOld);    // a snowman, which code page 437 lacks
+  dir.write("old\xe9.pin", kOld);              // Latin-1, not UTF-8
+  dir.write("bell\x07\x1b[2J.pin", kOld);     // control characters
+  dir.write("\xe2\x88\x9a" "2.pin", kOld);      // a square root sign, which it has
+  EXPECT_EQ(files.findFiles(".pin"), (std::vector<std::string>{"bell??[2J.pin", "caf\x82.pin", "na\x8bve.pin",
+                                                               "old?.pin", "snow?.pin", "\xfb" "2.pin"}));
+  ASSERT_EQ(files.readFile("na\x8bve.pin", contents), std::nullopt);
+  EXPECT_EQ(contents, kOld);
+  ASSERT_EQ(files.readFile("\xfb" "2.pin", contents), std::nullopt);
+
+  // Names from the command line are the disk's own already.
+  PosixFileSystem asOnDisk(dir.path().string(), FileCalls::system(), PosixFileSystem::Names::kAsOnDisk);
+  ASSERT_EQ(asOnDisk.readFile("na\xc3\xafve.pin", contents), std::nullopt);
+  ASSERT_EQ(asOnDisk.replaceFile("\xe2\x98\x83.pin", kNew), std::nullopt);
+  EXPECT_EQ(dir.read("\xe2\x98\x83.pin"), kNew);
+  EXPECT_EQ(asOnDisk.findFiles(".pin").front(), "bell\x07\x1b[2J.pin");
 }
 
 }  // namespace

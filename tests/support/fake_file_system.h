@@ -1,8 +1,10 @@
 // Files for tests, in memory: a map from name to contents, a listing of
-// the working directory, and refusals set up per name.
+// the working directory, and refusals set up per name. Each name is a file
+// of its own.
 #pragma once
 
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,10 +17,24 @@ namespace veradozi::testing {
 
 class FakeFileSystem final : public FileSystem {
  public:
-  std::optional<SystemFailure> replaceFile(const std::string& name, std::string_view contents) override {
+  std::optional<SystemFailure> placeFile(SaveBatch& batch, const std::string& name,
+                                         std::string_view contents) override {
     replaced.push_back(name);
     if (auto refusal = refusals.find(name); refusal != refusals.end()) return refusal->second;
     files[name] = std::string(contents);
+    batch.placed.push_back(identityOf(name));
+    return std::nullopt;
+  }
+
+  bool replacesPlaced(const SaveBatch& batch, const std::string& name) override {
+    for (const FileIdentity& placed : batch.placed) {
+      if (placed == identityOf(name)) return true;
+    }
+    return false;
+  }
+
+  std::optional<FileFailure> finishSave(SaveBatch&) override {
+    ++finished;
     return std::nullopt;
   }
 
@@ -41,6 +57,13 @@ class FakeFileSystem final : public FileSystem {
   // Every name asked for, in order.
   std::vector<std::string> replaced;
   std::vector<std::string> read;
+  // How many saves were finished.
+  int finished = 0;
+
+ private:
+  static FileIdentity identityOf(const std::string& name) {
+    return FileIdentity{0, static_cast<ino_t>(std::hash<std::string>{}(name))};
+  }
 };
 
 }  // namespace veradozi::testing
