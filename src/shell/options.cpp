@@ -113,7 +113,8 @@ int runWithoutTerminal(const CommandLine& commandLine) {
       std::fputs(commandLine.refusal.c_str(), stderr);
       return 2;
     case RunMode::kPdf: {
-      PosixFileSystem files;
+      // Names on the command line are the disk's own, UTF-8 already.
+      PosixFileSystem files(".", FileCalls::system(), PosixFileSystem::Names::kAsOnDisk);
       SystemClock clock;
       const int code = writeFormCard(commandLine.pdf, files, clock, std::cerr);
       std::cerr.flush();
