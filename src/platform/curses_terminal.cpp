@@ -49,7 +49,7 @@ void onSignal(int signo) {
   errno = savedErrno;
 }
 
-constexpr std::array<int, 6> kHandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
+constexpr std::array<int, 7> kHandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
 
 bool takeSignal(int signo) {
   if (!gSignalSeen[signo]) return false;
@@ -216,7 +216,14 @@ struct CursesTerminal::State {
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
     gSignalSeen[SIGTSTP] = 0;
+    gSignalSeen[SIGCONT] = 0;
+    resume();
+  }
 
+  // Takes the terminal again after the program was stopped, by its own
+  // suspend or by a stop it could not catch: while it was stopped the shell
+  // set the terminal's modes to its own and wrote over the screen.
+  void resume() {
     reset_prog_mode();
     resize();  // the size may have changed meanwhile; every row is sent again
   }
@@ -341,6 +348,7 @@ Key CursesTerminal::nextKey() {
     }
     if (takeSignal(SIGWINCH)) state_->resize();
     if (takeSignal(SIGTSTP)) state_->suspend();
+    if (takeSignal(SIGCONT)) state_->resume();
 
     wint_t typed = 0;
     const int got = get_wch(&typed);

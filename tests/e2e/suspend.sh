@@ -2,7 +2,8 @@
 # terminal back as it found it and stops; fg brings back the same screen,
 # with what was typed before kept, at the code word prompt, in a dialogue, at
 # the form screen, and for a suspend sent as a signal. Keys typed after
-# Ctrl-Z, before the stop, never reach the shell.
+# Ctrl-Z, before the stop, never reach the shell. A stop from outside, which
+# the program cannot catch, is followed by the same screen after fg.
 . "$(dirname "$0")/lib.sh"
 
 code_word=JACKPOT
@@ -32,31 +33,36 @@ suspend_and_resume() {
     key) e2e_keys C-z ;;
     burst) e2e_keys C-z 'echo LEAKED' Enter ;;
     signal) kill -TSTP "$pid" ;;
+    stop) kill -STOP "$pid" ;;
   esac
-  stops=$((stops + 1))
   for i in $(seq 200); do
     [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] && break
     sleep 0.05
   done
   [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] || fail "the program did not stop at the $where"
-  # The shell reports the stop, once for each.
+  # The shell reports the stop and prompts again.
   for i in $(seq 200); do
-    [ "$(e2e_screen | grep -c Stopped)" -ge "$stops" ] && break
+    [ "$(e2e_screen | grep -v '^$' | tail -1)" = "$prompt" ] && break
     sleep 0.05
   done
-  [ "$(e2e_screen | grep -c Stopped)" -ge "$stops" ] || fail "the shell did not take over at the $where"
-  e2e_screen | grep -qF "Codeword:" && fail "the code word screen stays in view at the $where"
-  rm -f "$E2E_DIR/stty.stopped"
-  e2e_line "stty -g >'$E2E_DIR/stty.stopped'"
-  for i in $(seq 200); do
-    [ -s "$E2E_DIR/stty.stopped" ] && break
-    sleep 0.05
-  done
-  [ "$(cat "$E2E_DIR/stty.stopped")" = "$(e2e_stty_before)" ] ||
-    fail "the terminal was not given back as it was at the $where"
-  # Keys typed after the suspend key, before the program stopped, are not
-  # run by the shell.
-  e2e_tmux capture-pane -p -S - -t vz | grep -qx LEAKED && fail "keys typed after Ctrl-Z ran in the shell"
+  [ "$(e2e_screen | grep -v '^$' | tail -1)" = "$prompt" ] || fail "the shell did not take over at the $where"
+  e2e_screen | grep -q "Stopped" || fail "the shell did not report the stop at the $where"
+  # A stop the program cannot catch leaves the terminal and the screen as
+  # they are; the shell takes what it needs.
+  if [ "$how" != stop ]; then
+    e2e_screen | grep -qF "Codeword:" && fail "the code word screen stays in view at the $where"
+    rm -f "$E2E_DIR/stty.stopped"
+    e2e_line "stty -g >'$E2E_DIR/stty.stopped'"
+    for i in $(seq 200); do
+      [ -s "$E2E_DIR/stty.stopped" ] && break
+      sleep 0.05
+    done
+    [ "$(cat "$E2E_DIR/stty.stopped")" = "$(e2e_stty_before)" ] ||
+      fail "the terminal was not given back as it was at the $where"
+    # Keys typed after the suspend key, before the program stopped, are not
+    # run by the shell.
+    e2e_tmux capture-pane -p -S - -t vz | grep -qx LEAKED && fail "keys typed after Ctrl-Z ran in the shell"
+  fi
   e2e_line "fg"
   for i in $(seq 100); do
     [ "$(e2e_screen)" = "$before" ] && return 0
@@ -65,8 +71,6 @@ suspend_and_resume() {
   diff <(printf '%s\n' "$before") <(e2e_screen) >&2
   fail "fg did not bring back the screen of the $where"
 }
-
-stops=0
 
 # Half a code word, then the suspend key; the rest after fg.
 e2e_type "jack"
@@ -96,6 +100,17 @@ suspend_and_resume "form screen" signal
 
 # Ctrl-Z with a command typed on at once, in one burst.
 suspend_and_resume "form screen" burst
+
+# Stopped from outside, where the program has no say; after fg it takes the
+# terminal back and shows its screen again, and a key types once.
+e2e_keys 7
+e2e_wait_for "Enter Label (6 characters)"
+suspend_and_resume "label prompt" stop
+e2e_type "qz"
+e2e_wait_row 17 "Enter Label (6 characters) qz"
+[ "$(e2e_screen | grep -o qz | wc -l)" = 1 ] || fail "typing after a stop from outside is echoed twice"
+e2e_keys Escape
+e2e_wait_row 22 "X to exit."
 
 # After fg the keypad is the program's again: an arrow types nothing.
 e2e_keys s
