@@ -6,13 +6,20 @@
 #   make test       build and run every test, plain and under the sanitizers
 #   make fuzz       run each fuzz target FUZZ_SECONDS seconds (build-fuzz/)
 #   make bench      build the benchmarks (build-bench/) and print their figures
+#   make install    install the program, its manual page and README under
+#                   PREFIX (/usr/local), below DESTDIR when that is given
+#   make uninstall  remove them again (the same PREFIX and DESTDIR)
+#   make package    a Debian package, build-program/veradozi_*.deb
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 SETUP = tools/setup-machine.sh
 
 # Configures a preset quietly; its output is shown when it fails.
 configure = @out=$$(cmake --preset $(1) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
-.PHONY: all setup-program setup-tests program run build test test-plain test-sanitize fuzz bench clean
+.PHONY: all setup-program setup-tests program run build test test-plain test-sanitize fuzz bench install uninstall \
+	package clean
 
 all: build
 
@@ -28,6 +35,16 @@ program: setup-program
 
 run: program
 	./build-program/veradozi
+
+install: program
+	DESTDIR="$(DESTDIR)" cmake --install build-program --prefix "$(PREFIX)"
+
+uninstall:
+	$(call configure,program)
+	DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=build-program -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
+
+package: program
+	cd build-program && cpack -G DEB
 
 build: setup-tests
 	$(call configure,tests)

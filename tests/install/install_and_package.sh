@@ -1,0 +1,71 @@
+# make install and make uninstall honour PREFIX and DESTDIR; make package
+# gives a Debian package with the right fields and files, whose program runs.
+# Works on a copy of the source tree as a fresh clone gives it.
+. "$(dirname "$0")/lib.sh"
+: "${VZ_VERSION:?set VZ_VERSION to the project version}"
+
+install_copy_source
+src="$INSTALL_TMP/src"
+root="$INSTALL_TMP/root"
+log="$INSTALL_TMP/make.log"
+
+quiet_make() { make -C "$src" "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "make $* failed"; }; }
+
+# Files that the install puts under a prefix, and their modes.
+expect_installed() {
+  local prefix=$1 path mode
+  for entry in "bin/veradozi 755" "share/man/man1/veradozi.1 644" "share/doc/veradozi/README.md 644"; do
+    set -- $entry
+    path="$root$prefix/$1"
+    [ -f "$path" ] || fail "not installed: $prefix/$1"
+    mode=$(stat -c %a "$path")
+    [ "$mode" = "$2" ] || fail "$prefix/$1 has mode $mode, not $2"
+  done
+  [ "$(find "$root" -type f | wc -l)" = 3 ] || fail "installed more than expected: $(find "$root" -type f)"
+}
+
+quiet_make install DESTDIR="$root" PREFIX=/usr
+expect_installed /usr
+[ "$("$root/usr/bin/veradozi" --version)" = "veradozi $VZ_VERSION" ] || fail "the installed program does not answer --version"
+# The manual page the install put there is the one of the source.
+cmp -s "$root/usr/share/man/man1/veradozi.1" "$src/doc/veradozi.1" || fail "the installed manual page differs"
+
+quiet_make uninstall DESTDIR="$root" PREFIX=/usr
+left=$(find "$root" -type f)
+[ -z "$left" ] || fail "uninstall left: $left"
+[ -e "$root/usr/share/doc/veradozi" ] && fail "uninstall left the document directory"
+# Shared directories stay: other programs' files live there.
+[ -d "$root/usr/bin" ] || fail "uninstall removed the shared bin directory"
+
+# Without PREFIX the install goes under /usr/local.
+rm -rf "$root"
+quiet_make install DESTDIR="$root"
+expect_installed /usr/local
+quiet_make uninstall DESTDIR="$root"
+[ -z "$(find "$root" -type f)" ] || fail "uninstall from /usr/local left: $(find "$root" -type f)"
+
+# The package.
+quiet_make package
+deb=$(ls "$src"/build-program/veradozi_*.deb 2>/dev/null)
+[ -n "$deb" ] && [ "$(printf '%s\n' "$deb" | wc -l)" = 1 ] || fail "make package gave: ${deb:-no .deb}"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = veradozi ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$VZ_VERSION" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
+# The dependencies come from the program's shared libraries.
+for library in libc6 libncursesw6 libstdc++6; do
+  field Depends | tr ',' '\n' | grep -q "^ *$library\b" || fail "Depends lacks $library: $(field Depends)"
+done
+field Recommends | tr ',' '\n' | grep -qx " *cups-client" || fail "Recommends: $(field Recommends)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for path in ./usr/bin/veradozi ./usr/share/man/man1/veradozi.1 ./usr/share/doc/veradozi/README.md; do
+  printf '%s\n' "$contents" | grep -qx -- "$path" || fail "the package lacks $path"
+done
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ && $2 != "root/root" {bad=1} END {exit bad}' || fail "package files not owned by root"
+mkdir "$INSTALL_TMP/unpacked"
+dpkg-deb -x "$deb" "$INSTALL_TMP/unpacked"
+[ "$("$INSTALL_TMP/unpacked/usr/bin/veradozi" --version)" = "veradozi $VZ_VERSION" ] ||
+  fail "the packaged program does not answer --version"
+
+echo "install_and_package: all passed"
