@@ -315,7 +315,11 @@ int CursesTerminal::present(const Screen& screen) {
   if (state_->curses == nullptr) return EIO;
   state_->model = screen;
   state_->haveModel = true;
+  // Curses gives up on a failed write without saying so, leaving only the
+  // error number behind; a terminal that takes no output is a failed console.
+  errno = 0;
   state_->paint();
+  if (const int error = errno; error == EIO || error == EPIPE || error == ENOSPC || error == ENXIO) return error;
   if (State::hungUp(STDOUT_FILENO)) return EIO;
   return 0;
 }

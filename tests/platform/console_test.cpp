@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <ostream>
-
 #include <string>
 
 #include "support/scripted_terminal.h"
@@ -207,6 +208,38 @@ TEST_F(ConsoleFixture, FailedTerminalOutputStopsWithReport) {
   } catch (const StopProgram& stop) {
     EXPECT_EQ(stop.exitCode, 5);
     EXPECT_EQ(stop.report.substr(0, 21), "Runtime error 005 at ");
+  }
+}
+
+// A write the terminal refuses ends the run exactly as a terminal that has
+// hung up does: same code, same report, from the same place.
+TEST(ConsoleFailedWrite, StopsExactlyAsAHungUpTerminalDoes) {
+  auto stopAt = [](ScriptedTerminal& terminal) {
+    FailureState failure;
+    Console console{terminal, failure};
+    try {
+      console.writeText("Codeword:  ");
+      (void)console.readKey();
+    } catch (const StopProgram& stop) {
+      return stop;
+    }
+    ADD_FAILURE() << "the run went on";
+    return StopProgram{};
+  };
+  for (int error : {EIO, EPIPE, ENOSPC}) {
+    SCOPED_TRACE(std::strerror(error));
+    ScriptedTerminal refusing;
+    refusing.presentError = error;
+    refusing.type("k");
+    ScriptedTerminal hungUp;
+    hungUp.press(Key::Kind::kFailed, error);
+    StopProgram written = stopAt(refusing);
+    StopProgram lost = stopAt(hungUp);
+    EXPECT_EQ(written.exitCode, error);
+    EXPECT_EQ(written.signal, 0);
+    EXPECT_TRUE(written.report.starts_with("Runtime error 0")) << written.report;
+    EXPECT_EQ(written.exitCode, lost.exitCode);
+    EXPECT_EQ(written.report, lost.report);
   }
 }
 
