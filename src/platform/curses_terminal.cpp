@@ -6,7 +6,6 @@
 #include <curses.h>
 #include <term.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -20,14 +19,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/locale_glyphs.h"
 #include "platform/key_decoding.h"
 
 namespace veradozi {
@@ -87,6 +85,7 @@ struct CursesTerminal::State {
   int wakeRead = -1;
   int wakeWrite = -1;
 
+  LocaleGlyphs glyphs;   // what each byte is shown as
   Screen model;          // the last screen the program presented
   bool haveModel = false;
   Screen painted;        // what the terminal shows now
@@ -131,7 +130,7 @@ struct CursesTerminal::State {
   }
 
   void paintCell(int column, int row, unsigned char byte) {
-    wchar_t glyph[2] = {static_cast<wchar_t>(glyphOf(byte)), L'\0'};
+    wchar_t glyph[2] = {glyphs.glyph(byte), L'\0'};
     cchar_t cell;
     setcchar(&cell, glyph, A_NORMAL, 0, nullptr);
     mvadd_wch(row, column, &cell);
@@ -262,9 +261,9 @@ std::optional<std::string> terminalRefusal() {
 
 CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State>(spareTopRows)) {
   if (std::optional<std::string> refusal = terminalRefusal()) throw std::runtime_error(*refusal);
-  // Glyphs go out as UTF-8; a plain "C" locale would turn them into '?'.
+  // The terminal is driven in the user's own character set.
   std::setlocale(LC_ALL, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  state_->glyphs = LocaleGlyphs::ofCurrentLocale();
 
   // Each step leaves its inverse on the undo list, which the state runs in
   // reverse on every way out, a failed set-up included.
