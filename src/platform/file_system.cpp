@@ -232,9 +232,13 @@ int createNamedLocked(int directory, mode_t mode, std::string& name) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    if (::flock(fd.get(), LOCK_EX) != 0) return -1;
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return -1;
+    if (::flock(fd.get(), LOCK_EX) != 0 || ::fstat(fd.get(), &info) != 0) {
+      const int error = errno;
+      ::unlinkat(directory, name.c_str(), 0);
+      errno = error;
+      return -1;
+    }
     if (info.st_nlink == 0) continue;
     return fd.release();
   }
@@ -408,18 +412,27 @@ std::optional<FileFailure> PosixFileSystem::finishSave(SaveBatch& batch) {
 
 std::optional<SystemFailure> PosixFileSystem::readFile(const std::string& name, std::string& contents) {
   const std::string path = pathOf(name);
-  // Not blocked by a pipe that has no writer.
-  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-  Descriptor fd{::open(path.c_str(), kFlags)};
-  if (fd.get() < 0 && errno == ENOENT) {
-    if (auto other = nameIgnoringCase(path)) fd = Descriptor{::open(other->c_str(), kFlags)};
-    else errno = ENOENT;
+  std::string opened = path;
+  struct stat info {};
+  bool found = ::stat(opened.c_str(), &info) == 0;
+  if (!found && errno == ENOENT) {
+    if (auto other = nameIgnoringCase(path)) {
+      opened = *other;
+      found = ::stat(opened.c_str(), &info) == 0;
+    }
   }
+  // What is not an ordinary file is not even opened: opening a pipe wakes
+  // whoever waits to write into it, and opening some devices does things.
+  if (found && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    return notAnOrdinaryFile();
+  }
+  // Not blocked by a pipe that has no writer, should one take the file's
+  // place meanwhile.
+  Descriptor fd{::open(opened.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (fd.get() < 0) {
     const int error = errno;
     return failureOf(error, directoryMissing(error, path));
   }
-  struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return failureOf(errno);
   if (S_ISDIR(info.st_mode)) return failureOf(EISDIR);
   if (!S_ISREG(info.st_mode)) return notAnOrdinaryFile();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -516,6 +517,26 @@ TEST(ReadFile, GivesTheWholeFileOrTheCauseAndLeavesTheTextAlone) {
     EXPECT_EQ(failure->reason, c.reason) << c.name;
     EXPECT_EQ(contents, "unchanged") << c.name;
   }
+}
+
+// Opening a pipe wakes whoever waits to write into it, so a load that is
+// to refuse it does not open it at all: the system reports no opening.
+TEST(ReadFile, PipeIsRefusedWithoutBeingOpened) {
+  TempDirectory dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.pin").c_str(), 0600), 0);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, (dir / "pipe.pin").c_str(), IN_OPEN), 0);
+  PosixFileSystem files(dir.path().string());
+  for (const char* name : {"pipe.pin", "PIPE.PIN"}) {
+    std::string contents;
+    auto failure = files.readFile(name, contents);
+    ASSERT_TRUE(failure.has_value()) << name;
+    EXPECT_EQ(failure->reason, "Not an ordinary file (error 5)") << name;
+  }
+  alignas(inotify_event) char events[4096];
+  EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the pipe was opened";
+  ::close(watch);
 }
 
 // A name with no file of its own opens the one file whose name differs only
