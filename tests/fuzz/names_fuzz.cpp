@@ -1,6 +1,9 @@
-// Any bytes as a typed file name, and as a typed character: the names of a
-// save and of a load follow one rule and stay bounded, and a typed character
-// that the screen's code page holds comes back as the byte whose glyph it is.
+// Any bytes as a typed file name, as a name on the disk, and as a typed
+// character: the names of a save and of a load follow one rule and stay
+// bounded; a name goes to the disk as well-formed UTF-8 without control
+// characters and comes back as it was; a disk name that the screen can show
+// goes back to the disk as it was; and a typed character that the screen's
+// code page holds comes back as the byte whose glyph it is.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "form/form.h"
 #include "fuzz_check.h"
 #include "platform/cp437.h"
+#include "platform/file_names.h"
 
 namespace {
 
@@ -41,6 +45,44 @@ void checkNames(std::string_view typed) {
   }
 }
 
+// Well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF) with no
+// control character in it but byte 0, which no typed name holds and which
+// passes as it is.
+bool isCleanUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                       : lead >= 0xF0 && lead <= 0xF4   ? 4
+                                                                        : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    char32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if ((c != 0 && c < 0x20) || (c >= 0x7F && c < 0xA0)) return false;
+    i += length;
+  }
+  return true;
+}
+
+void checkDiskNames(std::string_view bytes) {
+  const std::string onDisk = veradozi::diskName(bytes);
+  FUZZ_CHECK(isCleanUtf8(onDisk));
+  // Byte 0 has a blank for its glyph, so it cannot come back as itself.
+  if (bytes.find('\0') == std::string_view::npos) FUZZ_CHECK(veradozi::shownName(onDisk) == bytes);
+
+  const std::string shown = veradozi::shownName(bytes);
+  FUZZ_CHECK(shown.size() <= bytes.size());
+  if (shown.find('?') == std::string::npos && bytes.find('?') == std::string_view::npos) {
+    FUZZ_CHECK(veradozi::diskName(shown) == bytes);
+  }
+}
+
 void checkGlyph(char32_t typed) {
   if (auto byte = veradozi::byteOf(typed)) {
     FUZZ_CHECK(typed >= 0x20 && typed != 0x7F);  // a control code types nothing
@@ -52,6 +94,7 @@ void checkGlyph(char32_t typed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   checkNames(std::string_view(reinterpret_cast<const char*>(data), size));
+  checkDiskNames(std::string_view(reinterpret_cast<const char*>(data), size));
   if (size >= sizeof(char32_t)) {
     char32_t typed = 0;
     std::memcpy(&typed, data, sizeof typed);
