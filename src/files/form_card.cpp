@@ -17,18 +17,18 @@ namespace veradozi {
 namespace {
 
 // Card layout, in characters of the font unless said otherwise.
-constexpr double kMargin = 7;         // points, on every side of the card
-constexpr double kDigitSlot = 2;      // the line digit and the space after it
-constexpr double kCellPitch = 1.5;    // from one cell to the next
-constexpr double kGroupGap = 0.6;     // added after every fifth column
-constexpr double kLabelGap = 0.6;     // between column Z and the label
-constexpr double kLabelEnd = 0.25;    // shading after the label's last character
-constexpr double kReadingFontSize = 12;   // points, the form at the top of a full page
-constexpr double kPageMargin = 54;        // points, above the form on a full page
-constexpr double kCropGap = 6;            // points between a card's corner and its mark
-constexpr double kCropLength = 14;        // points
+constexpr double kMargin = 7;            // points, on every side of the card
+constexpr double kDigitSlot = 2;         // the line digit and the space after it
+constexpr double kCellPitch = 1.5;       // from one cell to the next
+constexpr double kGroupGap = 0.6;        // added after every fifth column
+constexpr double kLabelGap = 0.6;        // between column Z and the label
+constexpr double kLabelEnd = 0.25;       // shading after the label's last character
+constexpr double kReadingFontSize = 12;  // points, the form at the top of a full page
+constexpr double kPageMargin = 54;       // points, above the form on a full page
+constexpr double kCropGap = 6;           // points between a card's corner and its mark
+constexpr double kCropLength = 14;       // points
 
-constexpr double kShade = 0.86;   // grey of every other line, 1 is white
+constexpr double kShade = 0.86;  // grey of every other line, 1 is white
 constexpr double kRuleGrey = 0.35;
 constexpr double kRuleWidth = 0.35;  // points on the card
 constexpr double kCropWidth = 0.25;  // points
@@ -97,8 +97,8 @@ std::optional<std::string> findCardFont(bool bold, FontFace& face) {
   FcCharSet* glyphs = nullptr;
   if (!found || FcPatternGetString(found.get(), FC_FAMILY, 0, &foundFamily) != FcResultMatch ||
       family != reinterpret_cast<const char*>(foundFamily) ||
-      FcPatternGetInteger(found.get(), FC_WEIGHT, 0, &weight) != FcResultMatch ||
-      (weight >= FC_WEIGHT_BOLD) != bold || FcPatternGetCharSet(found.get(), FC_CHARSET, 0, &glyphs) != FcResultMatch) {
+      FcPatternGetInteger(found.get(), FC_WEIGHT, 0, &weight) != FcResultMatch || (weight >= FC_WEIGHT_BOLD) != bold ||
+      FcPatternGetCharSet(found.get(), FC_CHARSET, 0, &glyphs) != FcResultMatch) {
     return missing;
   }
   // The bold face shows only letters and digits.
@@ -282,10 +282,10 @@ std::vector<Stroke> cropMarksOf(const CardCopy& copy) {
   const double right = left + kCardExtent.width * copy.scale, bottom = top + kCardExtent.height * copy.scale;
   const double near = kCropGap, far = kCropGap + kCropLength;
   return {
-      {left - far, top, left - near, top},          {left, top - far, left, top - near},
-      {right + near, top, right + far, top},        {right, top - far, right, top - near},
-      {left - far, bottom, left - near, bottom},    {left, bottom + near, left, bottom + far},
-      {right + near, bottom, right + far, bottom},  {right, bottom + near, right, bottom + far},
+      {left - far, top, left - near, top},         {left, top - far, left, top - near},
+      {right + near, top, right + far, top},       {right, top - far, right, top - near},
+      {left - far, bottom, left - near, bottom},   {left, bottom + near, left, bottom + far},
+      {right + near, bottom, right + far, bottom}, {right, bottom + near, right, bottom + far},
   };
 }
 
