@@ -179,6 +179,13 @@ printf 'old' >old.pdf
 run --pdf known.pin old.pdf
 [ "$status" -eq 0 ] || fail "replacing a card ended with $status: $err"
 [ "$(head -c 5 old.pdf)" = "%PDF-" ] || fail "the old card was not replaced"
+# Names on the command line are the disk's own: a UTF-8 name is read and
+# written as it stands.
+cp known.pin café.pin
+run --pdf café.pin naïve.pdf
+[ "$status" -eq 0 ] || fail "--pdf café.pin naïve.pdf ended with $status: $err"
+[ -f naïve.pdf ] || fail "the card of café.pin is not in naïve.pdf: $(ls)"
+rm café.pin naïve.pdf
 leftovers=$(find "$WORK" -name '.veradozi-*')
 [ -z "$leftovers" ] || fail "temporary files left behind: $leftovers"
 
