@@ -151,12 +151,17 @@ done
 
 # --- any form renders --------------------------------------------------------
 
-# Control bytes and every byte above 127, and files that are no proper form.
-{
-  printf '%b' "$(printf '\\%o' {1..31} {128..255})"
-  printf 'x%.0s' {1..101}
-  printf 'ctrl  \r\n'
-} >bytes.pin
+# Control bytes and every byte above 127 in the cells, one after the other
+# over the lines, and bytes above 127 in the labels; and files that are no
+# proper form.
+values=({1..31} {128..255})
+for line in {0..9}; do
+  for column in {0..25}; do
+    printf "\\$(printf '%o' "${values[$(( (line * 26 + column) % ${#values[@]} ))]}")"
+  done
+  printf '%b\r\n' "$(printf '\\%o' $(( 240 + line )) 128 200 254 1 2)"
+done >bytes.pin
+[ "$(wc -c <bytes.pin)" -eq 340 ] || fail "the form of every byte is $(wc -c <bytes.pin) bytes, not 340"
 printf '' >empty.pin
 printf 'lines that end\nin a line feed alone\n' >unix.pin
 for form in bytes.pin empty.pin unix.pin; do
@@ -165,8 +170,10 @@ for form in bytes.pin empty.pin unix.pin; do
   expect_page "$form.pdf" 242.65 153.01
 done
 bytes_text=$(pdftotext -layout bytes.pin.pdf - | tr -d ' ')
-grep -qF '0☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→' <<<"$bytes_text" ||
-  fail "the control bytes are not drawn as their glyphs: $bytes_text"
+for line in '0☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→≡Ç╚■☺☻' '3»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚≤Ç╚■☺☻' \
+    '4╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓ⌠Ç╚■☺☻' '5πΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ⌡Ç╚■☺☻'; do
+  grep -qxF -- "$line" <<<"$bytes_text" || fail "the form of every byte lacks the line $line:"$'\n'"$bytes_text"
+done
 
 # --- the card's file ---------------------------------------------------------
 
