@@ -1,7 +1,6 @@
 #include "shell/pdf_command.h"
 
 #include <cstdint>
-#include <iostream>
 
 #include "files/form_file.h"
 
@@ -27,12 +26,6 @@ int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, st
     return 1;
   }
   return 0;
-}
-
-int writeFormCard(const PdfRequest& request) {
-  PosixFileSystem files;
-  SystemClock clock;
-  return writeFormCard(request, files, clock, std::cerr);
 }
 
 }  // namespace veradozi

@@ -23,8 +23,4 @@ struct PdfRequest {
 // then the PDF's file is as it was.
 int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, std::ostream& errors);
 
-// The same with the real file system, where names without a directory part
-// are in the working directory, the system clock and standard error.
-int writeFormCard(const PdfRequest& request);
-
 }  // namespace veradozi
