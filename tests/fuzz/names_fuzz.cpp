@@ -2,8 +2,10 @@
 // character: the names of a save and of a load follow one rule and stay
 // bounded; a name goes to the disk as well-formed UTF-8 without control
 // characters and comes back as it was; a disk name that the screen can show
-// goes back to the disk as it was; and a typed character that the screen's
-// code page holds comes back as the byte whose glyph it is.
+// goes back to the disk as it was, and its control codes are shown as
+// question marks; and a typed character that the screen's code page holds
+// comes back as the byte whose glyph it is.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -80,6 +82,15 @@ void checkDiskNames(std::string_view bytes) {
   FUZZ_CHECK(shown.size() <= bytes.size());
   if (shown.find('?') == std::string::npos && bytes.find('?') == std::string_view::npos) {
     FUZZ_CHECK(veradozi::diskName(shown) == bytes);
+  }
+  // A control code of a disk name never reaches the screen as such: in a
+  // name of ASCII alone, each one is a question mark and all else stays.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    FUZZ_CHECK(shown.size() == bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      FUZZ_CHECK(shown[i] == ((byte < 0x20 || byte == 0x7F) ? '?' : bytes[i]));
+    }
   }
 }
 
