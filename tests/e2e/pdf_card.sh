@@ -177,7 +177,11 @@ done
 
 # --- the card's file ---------------------------------------------------------
 
-# An old card is replaced whole, and no temporary file is left.
+# A new card is for its owner alone, as a new form file is; an old one is
+# replaced whole, and no temporary file is left.
+rm -f card-out.pdf
+(umask 022 && "$VZ_BIN" --pdf known.pin card-out.pdf) || fail "--pdf under umask 022 failed"
+[ "$(stat -c %a card-out.pdf)" = 600 ] || fail "a new card has the mode $(stat -c %a card-out.pdf), not 600"
 printf 'old' >old.pdf
 run --pdf known.pin old.pdf
 [ "$status" -eq 0 ] || fail "replacing a card ended with $status: $err"
