@@ -38,25 +38,6 @@ constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // The form's cells and labels are bytes of code page 437; the PDF's text is
 // UTF-8.
-void appendUtf8(std::string& text, char32_t c) {
-  const auto unit = [](char32_t bits) { return static_cast<char>(static_cast<unsigned char>(bits)); };
-  if (c < 0x80) {
-    text += unit(c);
-  } else if (c < 0x800) {
-    text += unit(0xC0 | (c >> 6));
-    text += unit(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    text += unit(0xE0 | (c >> 12));
-    text += unit(0x80 | ((c >> 6) & 0x3F));
-    text += unit(0x80 | (c & 0x3F));
-  } else {
-    text += unit(0xF0 | (c >> 18));
-    text += unit(0x80 | ((c >> 12) & 0x3F));
-    text += unit(0x80 | ((c >> 6) & 0x3F));
-    text += unit(0x80 | (c & 0x3F));
-  }
-}
-
 std::string glyphText(std::string_view bytes) {
   std::string text;
   for (char byte : bytes) appendUtf8(text, glyphOf(static_cast<unsigned char>(byte)));

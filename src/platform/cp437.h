@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace veradozi {
 
@@ -13,5 +14,8 @@ char32_t glyphOf(unsigned char byte);
 // The byte of a typed character, if the code page holds it. Control codes
 // are not glyphs and give nothing.
 std::optional<unsigned char> byteOf(char32_t typed);
+
+// Adds the UTF-8 encoding of a character (a glyph, say) to `text`.
+void appendUtf8(std::string& text, char32_t c);
 
 }  // namespace veradozi
