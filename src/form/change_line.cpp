@@ -4,6 +4,7 @@
 
 #include "form/line_editor.h"
 #include "form/new_form.h"
+#include "platform/secret_memory.h"
 
 namespace veradozi {
 
@@ -26,6 +27,8 @@ void changeLine(ProgramState& state, Platform& platform) {
   for (std::size_t j = 0; j < count; ++j) {
     state.form.cell(line, state.CodeWord[j] - 'A' + 1) = state.Passcode[j];
   }
+  // Once placed, the passcode is needed nowhere else.
+  wipe(state.Passcode);
 }
 
 }  // namespace veradozi

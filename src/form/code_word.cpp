@@ -2,11 +2,14 @@
 
 #include <array>
 
+#include "platform/secret_memory.h"
+
 namespace veradozi {
 
 namespace {
 
 constexpr std::size_t kShortestCodeWord = 4;
+constexpr std::size_t kLongestCodeWord = 26;
 const std::string kIndent(11, ' ');
 const std::string kMessageIndent(14, ' ');
 
@@ -36,7 +39,11 @@ void drawEntryScreen(Console& console) {
 void confirm(ProgramState& state, Console& console) {
   console.clearScreen();
   console.moveCursor(11, 18);
-  console.writeLine("Your code word is \"" + state.CodeWord + "\".  Remember it.");
+  std::string shown;  // made in one place, so no copy of the word is left behind
+  shown.reserve(80);
+  shown.append("Your code word is \"").append(state.CodeWord).append("\".  Remember it.");
+  console.writeLine(shown);
+  wipe(shown);
   console.writeLine();
   console.writeLine(std::string(19, ' ') + "press any key");
   state.choiceKey = console.readKey();
@@ -72,10 +79,13 @@ void enterCodeWord(ProgramState& state, Platform& platform) {
     std::string entry = console.readLine(kStringLength);
     std::string problem = codeWordProblem(entry);
     if (problem.empty()) {
-      state.CodeWord.clear();
+      wipe(state.CodeWord);
+      state.CodeWord.reserve(kLongestCodeWord);  // never moved once it holds the word
       for (char c : entry) state.CodeWord.push_back(upperCase(c));
+      wipe(entry);
       break;
     }
+    wipe(entry);
     // Written where the typed line left the cursor: the row below its end.
     console.writeLine(problem);
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "form/dialogue.h"
+#include "platform/secret_memory.h"
 
 namespace veradozi {
 
@@ -106,9 +107,10 @@ bool askLineEntry(ProgramState& state, Platform& platform) {
     console.writeLine("Characters:  " + state.SetName);
     console.moveCursor(kPassPromptColumn, dialogueRow(kPasscodeOffset));
     console.writeText("Enter Passcode: ");
-    const std::optional<std::string> passcode = console.readCancellableLine(kStringLength);
+    std::optional<std::string> passcode = console.readCancellableLine(kStringLength);
     if (!passcode) return cancel();
-    assignBounded(state.Passcode, *passcode);
+    storeSecret(state.Passcode, *passcode, kStringLength);
+    wipe(*passcode);
 
     std::string problem = passcodeProblem(state);
     if (problem.empty()) return true;

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/failure.h"
+#include "platform/secret_memory.h"
 
 extern char** environ;
 
@@ -125,6 +126,7 @@ struct Launch {
   prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
   if (getppid() != keeper) _exit(127);
   ordinarySignal(kProgramGone);
+  restoreDumpFilterForExec();  // the program it runs dumps as it would elsewhere
   if (dup2(launch.inputRead, STDIN_FILENO) < 0 || dup2(launch.outWrite, STDOUT_FILENO) < 0 ||
       dup2(launch.errWrite, STDERR_FILENO) < 0) {
     failLaunch(launch.report, errno);

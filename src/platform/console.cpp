@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/secret_memory.h"
+
 namespace veradozi {
 
 void Console::writeText(std::string_view text, std::source_location where) {
@@ -70,6 +72,14 @@ std::optional<std::string> Console::readCancellableLine(std::size_t maxLength, s
 std::optional<std::string> Console::lineUntil(std::size_t maxLength, bool escapeCancels,
                                               const std::source_location& where) {
   std::string line;
+  // Room for the longest line from the start, so the line is never moved to
+  // a larger place and leaves no copy behind; whatever stays here is wiped on
+  // every way out, a stop included.
+  line.reserve(kLineCapacity);
+  struct Wiper {
+    std::string& text;
+    ~Wiper() { wipe(text); }
+  } wiper{line};
   // Where each echoed character was written, with the scroll count at the
   // time, so Backspace finds it again even after the screen has scrolled.
   struct Echo {
@@ -108,7 +118,7 @@ std::optional<std::string> Console::lineUntil(std::size_t maxLength, bool escape
         screen_.newLine();
         failure_.checkFailure(where);
         if (line.size() > maxLength) line.resize(maxLength);
-        return line;
+        return std::optional<std::string>(std::move(line));
       case Key::Kind::kEscape:
         if (escapeCancels) return std::nullopt;
         break;

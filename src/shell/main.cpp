@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/printer.h"
+#include "platform/secret_memory.h"
 #include "platform/random.h"
 #include "shell/options.h"
 #include "shell/program.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   veradozi::forbidCoreDumps();
+  veradozi::guardSecretMemory();  // before anything secret is typed
   // Output to a print spooler that has gone away is a failed write, not a
   // reason to die.
   std::signal(SIGPIPE, SIG_IGN);

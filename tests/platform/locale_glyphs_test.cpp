@@ -32,7 +32,8 @@ class LocaleGlyphsTest : public ::testing::Test {
     }
   }
 
-  // Makes the locale "en_US.<charmap>" with localedef, or says why not.
+  // Makes the locale "en_US.<charmap>" with localedef, once, and gives its
+  // name; empty when localedef cannot make it.
   std::string make(const std::string& charmap) {
     if (madeIn_.empty()) {
       char pattern[] = "/tmp/vz-locale.XXXXXX";
@@ -40,6 +41,7 @@ class LocaleGlyphsTest : public ::testing::Test {
       madeIn_ = pattern;
     }
     const std::string name = "en_US." + charmap;
+    if (fs::exists(madeIn_ / name)) return name;
     const std::string command = "localedef -i en_US -f " + charmap + " '" + (madeIn_ / name).string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return "";
     setenv("LOCPATH", madeIn_.c_str(), 1);

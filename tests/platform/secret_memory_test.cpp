@@ -1,0 +1,53 @@
+// Wiping secrets: nothing of a wiped text stays in its storage, and a secret
+// kept with storeSecret never moves, so it leaves no copy behind.
+#include "platform/secret_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace veradozi {
+namespace {
+
+// The bytes of the storage, up to its capacity, that are not zero.
+std::size_t bytesLeft(const std::string& text) {
+  const char* storage = text.data();
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < text.capacity(); ++i) left += storage[i] != '\0' ? 1 : 0;
+  return left;
+}
+
+TEST(Wipe, LeavesNothingOfTheTextInItsStorageBeyondItsEndToo) {
+  for (std::size_t length : {std::size_t{5}, std::size_t{40}, std::size_t{126}}) {
+    SCOPED_TRACE(length);
+    std::string secret(length, 'k');
+    secret.resize(length / 2);  // what was cut off still sits in the storage
+    const std::size_t capacity = secret.capacity();
+    ASSERT_GT(bytesLeft(secret), secret.size());
+
+    wipe(secret);
+
+    EXPECT_TRUE(secret.empty());
+    EXPECT_EQ(secret.capacity(), capacity);
+    EXPECT_EQ(bytesLeft(secret), 0u);
+  }
+}
+
+TEST(StoreSecret, KeepsTheValueInStorageThatNeverMovesAndBoundsIt) {
+  std::string passcode = "short";
+  storeSecret(passcode, "first passcode", 255);
+  const char* storage = passcode.data();
+  EXPECT_EQ(passcode, "first passcode");
+  EXPECT_GE(passcode.capacity(), 255u);
+
+  const std::string longest(300, 'x');
+  storeSecret(passcode, longest, 255);
+  EXPECT_EQ(passcode, std::string(255, 'x'));
+  EXPECT_EQ(passcode.data(), storage);
+  storeSecret(passcode, "", 255);
+  EXPECT_EQ(passcode, "");
+  EXPECT_EQ(passcode.data(), storage);
+}
+
+}  // namespace
+}  // namespace veradozi
