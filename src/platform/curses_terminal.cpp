@@ -91,6 +91,9 @@ struct CursesTerminal::State {
   Screen painted;        // what the terminal shows now
   bool paintedValid = false;
   bool tooSmall = false;
+  // Whether curses may hold typed bytes that the terminal no longer shows
+  // as readable; a wait in the operating system would not see them.
+  bool libraryMayHoldInput = true;
   KeyDecoder decoder{kKeyCodes};
 
   // The fewest rows that show every row the program writes.
@@ -227,6 +230,16 @@ struct CursesTerminal::State {
     resize();  // the size may have changed meanwhile; every row is sent again
   }
 
+  // After a read that found nothing although the terminal was readable:
+  // whether it still is, with nothing to read. That is the end of the input;
+  // a read of a byte that makes no character leaves nothing readable.
+  static bool endOfInput() {
+    pollfd probe{STDIN_FILENO, POLLIN, 0};
+    int pending = 0;
+    return poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0 && ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 &&
+           pending == 0;
+  }
+
   // Whether the terminal has hung up.
   static bool hungUp(int fd) {
     pollfd probe{fd, 0, 0};
@@ -312,6 +325,9 @@ void CursesTerminal::restore() { state_->giveBack(); }
 
 int CursesTerminal::present(const Screen& screen) {
   if (state_->curses == nullptr) return EIO;
+  // The terminal shows this very screen already: nothing to send. A hang-up
+  // is seen by the next wait for a key.
+  if (state_->paintedValid && screen == state_->painted) return 0;
   state_->model = screen;
   state_->haveModel = true;
   // Curses gives up on a failed write without saying so, leaving only the
@@ -319,7 +335,6 @@ int CursesTerminal::present(const Screen& screen) {
   errno = 0;
   state_->paint();
   if (const int error = errno; error == EIO || error == EPIPE || error == ENOSPC || error == ENXIO) return error;
-  if (State::hungUp(STDOUT_FILENO)) return EIO;
   return 0;
 }
 
@@ -344,52 +359,71 @@ std::optional<Key> CursesTerminal::pendingEnd() {
 
 Key CursesTerminal::nextKey() {
   if (state_->curses == nullptr) return Key::of(Key::Kind::kFailed, EIO);
+  bool inputWaits = false;  // the wait saw input: a read takes it at once
   for (;;) {
     if (takeSignal(SIGINT)) return Key::of(Key::Kind::kBreak);
     for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
       if (takeSignal(signo)) return Key::of(Key::Kind::kSignal, signo);
     }
     if (takeSignal(SIGWINCH)) state_->resize();
-    if (takeSignal(SIGTSTP)) state_->suspend();
-    if (takeSignal(SIGCONT)) state_->resume();
+    if (takeSignal(SIGTSTP)) {
+      state_->suspend();
+      inputWaits = false;  // what was typed before the stop went with it
+    }
+    if (takeSignal(SIGCONT)) {
+      state_->resume();
+      inputWaits = false;  // what was typed meanwhile may have gone elsewhere
+    }
 
+    if (!inputWaits && !state_->libraryMayHoldInput) {
+      // Nothing ready: block in the operating system until a key or a signal.
+      // A hang-up of the output ends the wait as well.
+      std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{state_->wakeRead, POLLIN, 0},
+                                     pollfd{STDOUT_FILENO, 0, 0}};
+      int ready = poll(waits.data(), waits.size(), -1);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return Key::of(Key::Kind::kFailed, errno);
+      }
+      if (waits[1].revents & POLLIN) {
+        char drain[64];
+        while (read(state_->wakeRead, drain, sizeof drain) > 0) {
+        }
+      }
+      if ((waits[0].revents | waits[2].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
+        return Key::of(Key::Kind::kFailed, EIO);
+      }
+      inputWaits = (waits[0].revents & POLLIN) != 0;
+      continue;  // signals first
+    }
+
+    // Input the wait saw is read at once, in one read. Otherwise the read
+    // must not wait: what it finds is in the library's own buffer, or
+    // follows an Escape within the library's wait for the rest of a key.
+    const bool afterWait = inputWaits;
+    inputWaits = false;
+    nodelay(stdscr, afterWait ? FALSE : TRUE);
     wint_t typed = 0;
     const int got = get_wch(&typed);
+    if (got == ERR && afterWait && State::endOfInput()) return Key::of(Key::Kind::kFailed, EIO);
+    // The library reads a byte at a time and keeps what it read beyond a
+    // key only after an Escape or a byte outside ASCII; once a plain key
+    // came straight from the terminal, its buffer is empty.
+    state_->libraryMayHoldInput = got != ERR && !(afterWait && got == OK && typed < 128 && typed != 27);
     const DecodedKey decoded = state_->decoder.decode({got, static_cast<std::uint32_t>(typed)}, state_->tooSmall);
     switch (decoded.action) {
       case DecodedKey::Action::kKey:
         return decoded.key;
       case DecodedKey::Action::kIgnore:
+      case DecodedKey::Action::kWait:
         continue;
       case DecodedKey::Action::kResize:
         state_->resize();
         continue;
       case DecodedKey::Action::kSuspend:
         state_->suspend();
+        state_->libraryMayHoldInput = true;
         continue;
-      case DecodedKey::Action::kWait:
-        break;
-    }
-
-    // Nothing ready: block in the operating system until a key or a signal.
-    std::array<pollfd, 2> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{state_->wakeRead, POLLIN, 0}};
-    int ready = poll(waits.data(), waits.size(), -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return Key::of(Key::Kind::kFailed, errno);
-    }
-    if (waits[1].revents & POLLIN) {
-      char drain[64];
-      while (read(state_->wakeRead, drain, sizeof drain) > 0) {
-      }
-    }
-    if (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return Key::of(Key::Kind::kFailed, EIO);
-    if (waits[0].revents & POLLIN) {
-      int pending = 0;
-      if (ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending == 0) {
-        // Readable with nothing to read: the end of the input.
-        return Key::of(Key::Kind::kFailed, EIO);
-      }
     }
   }
 }

@@ -89,6 +89,11 @@ e2e_keys Up Left F5 M-x
 e2e_type "c"
 sleep 0.3
 e2e_row 17 | grep -qF "Enter Label (6 characters) abc" || fail "a key at the label prompt cancelled or typed"
+# Escape, [ and 9 begin no key the terminal has: curses reads all three
+# looking for one and keeps the 9, which is typed at once, with no further key.
+e2e_tmux send-keys -t vz -H 1b 5b 39
+e2e_wait_row 17 "Enter Label (6 characters) abc9" 3
+e2e_keys BSpace
 e2e_keys Enter
 e2e_wait_for "Which set?"
 e2e_keys Down F1 M-x M-X
