@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/failure.h"
+#include "platform/process_setup.h"
 #include "platform/secret_memory.h"
 
 extern char** environ;
@@ -83,10 +84,6 @@ void stopKeeper(pid_t keeper) {
   }
 }
 
-// The signals the program catches or ignores: the child gets each of them
-// in its ordinary state.
-constexpr std::array<int, 7> kProgramSignals = {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCHLD};
-
 // The keeper's parent-death signal.
 constexpr int kProgramGone = SIGTERM;
 
@@ -100,6 +97,15 @@ void ordinarySignal(int signo) {
   ordinary.sa_handler = SIG_DFL;
   sigemptyset(&ordinary.sa_mask);
   sigaction(signo, &ordinary, nullptr);
+}
+
+// Gives the child each signal the program catches or ignores in its
+// ordinary state, and SIGCHLD, which whoever started the program may have
+// left ignored.
+void ordinarySignals() {
+  for (int signo : kCaughtSignals) ordinarySignal(signo);
+  for (int signo : kIgnoredSignals) ordinarySignal(signo);
+  ordinarySignal(SIGCHLD);
 }
 
 // In the keeper: the program has gone, so the child and all it started go.
@@ -144,7 +150,7 @@ struct Launch {
 // kProgramGone and the whole session's group is stopped.
 [[noreturn]] void runKeeper(const Launch& launch, pid_t program) {
   setsid();
-  for (int signo : kProgramSignals) ordinarySignal(signo);
+  ordinarySignals();
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -8,8 +8,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +25,7 @@
 
 #include "platform/locale_glyphs.h"
 #include "platform/key_decoding.h"
+#include "platform/process_setup.h"
 
 namespace veradozi {
 
@@ -46,8 +45,6 @@ void onSignal(int signo) {
   }
   errno = savedErrno;
 }
-
-constexpr std::array<int, 7> kHandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
 
 bool takeSignal(int signo) {
   if (!gSignalSeen[signo]) return false;
@@ -81,7 +78,7 @@ struct CursesTerminal::State {
   SCREEN* curses = nullptr;
   termios original{};  // the terminal's settings as the program found them
   bool haveOriginal = false;
-  std::array<struct sigaction, kHandledSignals.size()> oldActions{};
+  std::array<struct sigaction, kCaughtSignals.size()> oldActions{};
   int wakeRead = -1;
   int wakeWrite = -1;
 
@@ -117,14 +114,14 @@ struct CursesTerminal::State {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: a signal must end the wait
-    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
-      sigaction(kHandledSignals[i], &action, &oldActions[i]);
+    for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
+      sigaction(kCaughtSignals[i], &action, &oldActions[i]);
     }
   }
 
   void removeHandlers() {
-    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
-      sigaction(kHandledSignals[i], &oldActions[i], nullptr);
+    for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
+      sigaction(kCaughtSignals[i], &oldActions[i], nullptr);
     }
     gWakeWrite = -1;
     close(wakeRead);
@@ -246,14 +243,6 @@ struct CursesTerminal::State {
     return poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   }
 };
-
-bool standardStreamsAreTerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
-
-void forbidCoreDumps() {
-  rlimit none{0, 0};
-  setrlimit(RLIMIT_CORE, &none);
-  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-}
 
 std::optional<std::string> terminalRefusal() {
   const char* type = std::getenv("TERM");

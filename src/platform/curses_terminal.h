@@ -50,10 +50,4 @@ class CursesTerminal final : public Terminal, public EndWatch {
   std::unique_ptr<State> state_;
 };
 
-// True when both standard input and standard output are terminals.
-bool standardStreamsAreTerminal();
-
-// Core dumps would hold the code word in the clear; the process makes none.
-void forbidCoreDumps();
-
 }  // namespace veradozi

@@ -15,8 +15,9 @@
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/printer.h"
-#include "platform/secret_memory.h"
+#include "platform/process_setup.h"
 #include "platform/random.h"
+#include "platform/secret_memory.h"
 #include "shell/options.h"
 #include "shell/program.h"
 
@@ -67,11 +68,8 @@ int main(int argc, char** argv) {
     std::fputs("veradozi: standard input and output must be a terminal\n", stderr);
     return 1;
   }
-  veradozi::forbidCoreDumps();
+  veradozi::setUpProcess();
   veradozi::guardSecretMemory();  // before anything secret is typed
-  // Output to a print spooler that has gone away is a failed write, not a
-  // reason to die.
-  std::signal(SIGPIPE, SIG_IGN);
 
   Ending ending = run();  // the terminal is given back when run() returns
   if (!ending.report.empty()) {
