@@ -1,0 +1,150 @@
+# Every way a run can be ended from outside, at every place the program
+# waits: SIGTERM, SIGHUP, SIGQUIT, SIGINT and a closed terminal, at the code
+# word, its confirmation, the form screen, the label, the set menu, the
+# passcode, the save and the load prompts, a failure message and a print
+# that hangs. Each ends the program at once with its own exit status, leaves
+# the terminal's settings as they were and the alternate screen, and leaves
+# no process behind.
+. "$(dirname "$0")/lib.sh"
+
+real_bin=$VZ_BIN
+mkdir -p "$E2E_DIR/bin" "$E2E_DIR/spool"
+# A spooler that takes the job and never answers, and a helper it starts;
+# both write their process numbers down.
+cat >"$E2E_DIR/bin/lp" <<SPOOLER
+#!/bin/sh
+PATH=/usr/bin:/bin
+D=$E2E_DIR/spool
+echo \$\$ >"\$D/s.tmp"; mv "\$D/s.tmp" "\$D/spooler"
+sleep 3600 & echo \$! >"\$D/h.tmp"; mv "\$D/h.tmp" "\$D/helper"
+cat >/dev/null
+wait
+SPOOLER
+chmod +x "$E2E_DIR/bin/lp"
+# The program runs as a child of this wrapper, which outlives a closed
+# terminal to write down how the program ended.
+cat >"$E2E_DIR/vz" <<WRAPPER
+#!/bin/sh
+trap 'true' HUP
+exec 3<&0
+PATH=$E2E_DIR/bin:/usr/bin:/bin "$real_bin" <&3 3<&- &
+pid=\$!
+echo \$pid >"$E2E_DIR/program.tmp"; mv "$E2E_DIR/program.tmp" "$E2E_DIR/program"
+while :; do
+  wait \$pid
+  status=\$?
+  kill -0 \$pid 2>/dev/null || break
+done
+echo \$status >"$E2E_DIR/ended.tmp"; mv "$E2E_DIR/ended.tmp" "$E2E_DIR/ended"
+exit \$status
+WRAPPER
+chmod +x "$E2E_DIR/vz"
+VZ_BIN="$E2E_DIR/vz"
+
+# Gone, or only waiting to be reaped.
+gone() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
+# COMMAND...: true as soon as it holds, false when it still fails after five
+# seconds (an end waits for nothing; the margin is for a loaded machine).
+soon() {
+  local deadline=$(( $(date +%s%N) + 5000000000 ))
+  while :; do
+    "$@" && return 0
+    [ "$(date +%s%N)" -gt "$deadline" ] && return 1
+    sleep 0.02
+  done
+}
+ended() { [ -s "$E2E_DIR/ended" ]; }
+all_gone() { local pid; for pid in "$@"; do gone "$pid" || return 1; done; }
+
+# The processes of a session, but PID itself.
+session_others() {
+  local sid=$1 pid=$2
+  ps -e -o pid=,sid= | awk -v sid="$sid" -v pid="$pid" '$2 == sid && $1 != pid { print $1 }'
+}
+
+session_empty() { [ -z "$(session_others "$1" "")" ]; }
+
+# Brings the program to the wait named.
+go_to() {
+  case $1 in
+    code_word) e2e_wait_for "Codeword:"; e2e_type "jack"; e2e_wait_for "Codeword:  jack" ;;
+    confirmation) e2e_wait_for "Codeword:"; e2e_line "jackpot"; e2e_wait_for "press any key" ;;
+    form) e2e_enter_code_word "jackpot" ;;
+    label) go_to form; e2e_keys 3; e2e_wait_for "Enter Label"; e2e_type "ba"; e2e_wait_for "characters) ba" ;;
+    set_menu) go_to form; e2e_keys 3; e2e_wait_for "Enter Label"; e2e_line "bank"; e2e_wait_for "Which set?" ;;
+    passcode) go_to set_menu; e2e_keys 1; e2e_wait_for "Enter Passcode:"; e2e_type "12"; e2e_wait_for "Passcode: 12" ;;
+    save_prompt) go_to form; e2e_keys s; e2e_wait_for "Save file to:"; e2e_type "ba"; e2e_wait_for "to: ba" ;;
+    load_prompt) go_to form; e2e_keys l; e2e_wait_for "Load file from:"; e2e_type "ba"; e2e_wait_for "from: ba" ;;
+    failure) go_to form; e2e_keys s; e2e_wait_for "Save file to:"; e2e_line "nodir/x"; e2e_wait_for "Cannot save" ;;
+    print)
+      go_to form
+      e2e_keys p
+      soon test -s "$E2E_DIR/spool/helper" || fail "the spooler did not start"
+      ;;
+  esac
+}
+
+cases=0
+declare -A closed_by
+for wait_at in code_word confirmation form label set_menu passcode save_prompt load_prompt failure print; do
+  for end in TERM HUP QUIT INT closed; do
+    where="$end at the $wait_at"
+    rm -f "$E2E_DIR/ended" "$E2E_DIR/program" "$E2E_DIR/spool/"*
+    e2e_start 80 25
+    soon test -s "$E2E_DIR/program" || fail "$where: the program did not start"
+    program=$(cat "$E2E_DIR/program")
+    pane=$(e2e_tmux display-message -p -t vz '#{pane_pid}')
+    sid=$(ps -o sid= -p "$pane" | tr -d ' ')
+    go_to "$wait_at"
+    helpers=()
+    [ "$wait_at" = print ] && helpers=("$(cat "$E2E_DIR/spool/spooler")" "$(cat "$E2E_DIR/spool/helper")")
+
+    if [ "$end" = closed ]; then
+      e2e_tmux kill-pane -t vz
+    else
+      kill -s "$end" "$program"
+    fi
+    if [ "$end" = INT ] && [ "$wait_at" = print ]; then
+      # The break key takes effect at the next key read, and a print reads
+      # none: the break is held, not lost, until the print comes back, here
+      # because the spooler and its helper go away.
+      sleep 0.5
+      gone "$program" && fail "$where: the program ended while the print still waited"
+      kill -s KILL "${helpers[@]}"
+    fi
+    soon ended || fail "$where: the program did not end within five seconds"
+    status=$(cat "$E2E_DIR/ended")
+    # A closed terminal is a hang-up and a terminal that fails at once; the
+    # program ends by whichever it meets first: by the signal, or with the
+    # report of the failed terminal (the system's code for an I/O error).
+    case $end in
+      INT) expected="255" ;;  # the break key
+      closed) expected="129 5" ;;
+      *) expected=$((128 + $(kill -l "$end"))) ;;
+    esac
+    case " $expected " in
+      *" $status "*) ;;
+      *) fail "$where: the exit status was $status, not ${expected// / or }" ;;
+    esac
+    [ "$end" = closed ] && closed_by["$status"]=$(( ${closed_by["$status"]:-0} + 1 ))
+    soon all_gone "$program" "${helpers[@]}" || fail "$where: a process of the program is left"
+    if [ "$end" != closed ]; then
+      soon test -s "$E2E_DIR/stty.after" || fail "$where: the shell after the program did not go on"
+      [ "$(e2e_stty_before)" = "$(e2e_stty_after)" ] || fail "$where: the terminal's settings changed"
+      [ "$(e2e_tmux display-message -p -t vz '#{alternate_on}')" = 0 ] || fail "$where: the alternate screen is still on"
+      others=$(session_others "$sid" "$pane")
+      [ -z "$others" ] || fail "$where: processes left in the terminal's session: $others"
+    else
+      soon session_empty "$sid" ||
+        fail "$where: processes left in the closed terminal's session: $(session_others "$sid" "")"
+    fi
+    cases=$((cases + 1))
+  done
+done
+echo "closed terminals: ${closed_by[129]:-0} ended by the hang-up, ${closed_by[5]:-0} by the failed terminal"
+echo "every_end: $cases ends, each at its wait: all passed"
