@@ -28,13 +28,18 @@ gone() {
   [ -z "$state" ] || [ "$state" = Z ]
 }
 
-# Whether every process named is gone within a second.
+# Whether every process named is gone within a second; says how long it took.
 all_gone_within_a_second() {
-  local deadline=$(( $(date +%s%N) + 1000000000 )) pid left
+  local start deadline pid left
+  start=$(date +%s%N)
+  deadline=$((start + 1000000000))
   while :; do
     left=0
     for pid in "$@"; do gone "$pid" || left=1; done
-    [ "$left" = 0 ] && return 0
+    if [ "$left" = 0 ]; then
+      echo "gone after $(( ($(date +%s%N) - start) / 1000000 )) ms: $*"
+      return 0
+    fi
     [ "$(date +%s%N)" -gt "$deadline" ] && return 1
     sleep 0.02
   done
@@ -62,6 +67,7 @@ start_hung_print() {
 for sig in TERM HUP QUIT KILL; do
   start_hung_print
   kill -s "$sig" "$program"
+  echo "SIG$sig during a print:"
   all_gone_within_a_second "$program" || fail "the program still ran a second after SIG$sig during a print"
   all_gone_within_a_second "$spooler" "$helper" || fail "a spooler process outlived SIG$sig to the program"
   if [ "$sig" != KILL ]; then
@@ -74,6 +80,7 @@ done
 # The terminal closed under the program.
 start_hung_print
 e2e_tmux kill-server
+echo "terminal closed during a print:"
 all_gone_within_a_second "$program" || fail "the program still ran a second after its terminal closed"
 all_gone_within_a_second "$spooler" "$helper" || fail "a spooler process outlived the closed terminal"
 
