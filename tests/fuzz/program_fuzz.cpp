@@ -7,9 +7,9 @@
 // The first byte sets the surroundings: bit 0 makes the printer refuse every
 // job. Each further byte is one key:
 //   13, 10  Enter          8, 127  Backspace     3  the break key
-//   0       a key that types nothing (an arrow, a function key)
+//   27      Escape         0  a key that types nothing (an arrow, a function key)
 //   28      a request to end (terminate)         29  the terminal gone
-//   any other byte, Escape (27) included, the character of that byte.
+//   any other byte, the character of that byte.
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -56,6 +56,7 @@ void script(TestPlatform& t, const std::uint8_t* keys, std::size_t count) {
       case 8:
       case 127: t.terminal.press(Key::Kind::kBackspace); break;
       case 3: t.terminal.press(Key::Kind::kBreak); break;
+      case 27: t.terminal.press(Key::Kind::kEscape); break;
       case 0: t.terminal.press(Key::Kind::kOther); break;
       case 28: t.terminal.press(Key::Kind::kSignal, SIGTERM); break;
       case 29: t.terminal.press(Key::Kind::kFailed, EIO); break;
