@@ -44,29 +44,76 @@ DecodedKey decodeKey(KeyRead read, bool tooSmall, const KeyCodes& codes) {
 }
 
 DecodedKey KeyDecoder::decode(KeyRead read, bool tooSmall) {
-  const bool escapeByte = read.got == codes_.ok && read.typed == kEscapeByte;
-  if (!afterEscape_) {
-    if (!escapeByte) return decodeKey(read, tooSmall, codes_);
-    afterEscape_ = true;
-    return ignore();  // read again at once: what follows decides
+  const bool isCharacter = read.got == codes_.ok;
+  const std::uint32_t c = read.typed;
+  switch (state_) {
+    case State::kPlain:
+      if (isCharacter && c == kEscapeByte) {
+        state_ = State::kEscape;
+        return ignore();  // read again at once: what follows decides
+      }
+      return decodeKey(read, tooSmall, codes_);
+    case State::kEscape:
+    case State::kDoubleEscape:
+      if (isCharacter && c == kEscapeByte && state_ == State::kEscape) {
+        state_ = State::kDoubleEscape;
+        return ignore();
+      }
+      if (isCharacter && c == '[') {
+        state_ = State::kControlSequence;
+        return ignore();
+      }
+      if (isCharacter && c == 'O') {
+        state_ = State::kSingleShift;
+        return ignore();
+      }
+      return afterEscape(read, tooSmall);
+    case State::kControlSequence:
+      // Parameter and intermediate bytes go on; a final byte ends it.
+      if (isCharacter && c >= 0x20 && c <= 0x3F) return ignore();
+      if (isCharacter && c >= 0x40 && c <= 0x7E) return endSequence(tooSmall);
+      return cutSequence(read, tooSmall);
+    case State::kSingleShift:
+      if (isCharacter && c >= 0x20 && c <= 0x7E) return endSequence(tooSmall);
+      return cutSequence(read, tooSmall);
   }
+  return ignore();  // not reached: every state is handled above
+}
+
+DecodedKey KeyDecoder::afterEscape(KeyRead read, bool tooSmall) {
   DecodedKey next = decodeKey(read, tooSmall, codes_);
+  if (next.action == DecodedKey::Action::kResize) return next;  // not a key; what follows still decides
+  const bool lone = state_ == State::kEscape;
+  state_ = State::kPlain;
   switch (next.action) {
     case DecodedKey::Action::kWait:
-      afterEscape_ = false;
-      return tooSmall ? ignore() : give(Key::of(Key::Kind::kEscape));
-    case DecodedKey::Action::kResize:
-      return next;  // not a key; the Escape still waits for what follows
-    case DecodedKey::Action::kSuspend:
-    case DecodedKey::Action::kIgnore:
-      afterEscape_ = false;
-      return next;
+      if (tooSmall) return ignore();
+      return give(Key::of(lone ? Key::Kind::kEscape : Key::Kind::kOther));
     case DecodedKey::Action::kKey:
-      break;
+      if (next.key.kind == Key::Kind::kBreak) return next;
+      return give(Key::of(Key::Kind::kOther));  // Alt with that key
+    default:
+      return next;
   }
-  afterEscape_ = false;
-  if (next.key.kind == Key::Kind::kBreak) return next;
-  return give(Key::of(Key::Kind::kOther));
+}
+
+DecodedKey KeyDecoder::endSequence(bool tooSmall) {
+  state_ = State::kPlain;
+  return tooSmall ? ignore() : give(Key::of(Key::Kind::kOther));
+}
+
+DecodedKey KeyDecoder::cutSequence(KeyRead read, bool tooSmall) {
+  if (read.got == codes_.ok && read.typed == kEscapeByte) {
+    state_ = State::kEscape;  // what was read of the sequence types nothing
+    return ignore();
+  }
+  DecodedKey next = decodeKey(read, tooSmall, codes_);
+  if (next.action == DecodedKey::Action::kResize) return next;
+  // Nothing more came (Alt with [ or O, or a sequence cut short): one key
+  // that types nothing. Anything else counts on its own.
+  if (next.action == DecodedKey::Action::kWait) return endSequence(tooSmall);
+  state_ = State::kPlain;
+  return next;
 }
 
 }  // namespace veradozi

@@ -49,16 +49,30 @@ DecodedKey decodeKey(KeyRead read, bool tooSmall, const KeyCodes& codes);
 // Decodes reads one after another, telling Escape from keys whose sequence
 // begins with it. The library gives the Escape byte only after waiting for
 // the rest of a sequence it knows; a key that then follows at once is Alt
-// with that key (or a sequence the library does not know) and types
-// nothing. Only an Escape that nothing follows is the Escape key.
+// with that key and types nothing. A sequence the library does not know (a
+// control sequence, Escape [ ... final byte, or a single shift, Escape O and
+// one byte) is one key that types nothing, so none of its bytes is taken
+// for a typed character or a command. Only an Escape that nothing follows
+// is the Escape key.
 class KeyDecoder {
  public:
   explicit KeyDecoder(const KeyCodes& codes) : codes_(codes) {}
   DecodedKey decode(KeyRead read, bool tooSmall);
 
  private:
+  enum class State {
+    kPlain,
+    kEscape,           // an Escape byte was read
+    kDoubleEscape,     // two: Alt with whatever follows
+    kControlSequence,  // Escape [ and its parameter bytes so far
+    kSingleShift,      // Escape O
+  };
+  DecodedKey afterEscape(KeyRead read, bool tooSmall);
+  DecodedKey endSequence(bool tooSmall);
+  DecodedKey cutSequence(KeyRead read, bool tooSmall);
+
   KeyCodes codes_;
-  bool afterEscape_ = false;
+  State state_ = State::kPlain;
 };
 
 }  // namespace veradozi

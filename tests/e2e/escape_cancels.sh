@@ -1,7 +1,8 @@
 # Escape in a real terminal: at each of the five prompts it cancels the
 # dialogue, the form screen comes back exactly as it was and no file is
-# written or read; arrows, function keys and Alt with a key, whose sequences
-# begin with the Escape byte, cancel nothing.
+# written or read; arrows, function keys, Alt with a key and sequences the
+# terminal library does not know, all of which begin with the Escape byte,
+# cancel nothing and type nothing.
 . "$(dirname "$0")/lib.sh"
 
 code_word=JACKPOT
@@ -81,18 +82,31 @@ expect_form_screen "$form" "load prompt"
 
 [ "$(directory_state)" = "$files" ] || fail "the directory changed: $(directory_state)"
 
+# A sequence the terminal library does not know is one key that types
+# nothing: its digits open no line at the form screen.
+# The save prompt that follows shows that no line was opened.
+e2e_type $'\033[3;9~'
+e2e_type $'\033[1;9A'
+e2e_keys s
+e2e_wait_for "Save file to:"
+e2e_keys Escape
+expect_form_screen "$form" "save prompt, after unknown sequences"
+
 # Keys whose sequences begin with Escape are no Escape: the dialogue goes on.
 e2e_keys 5
 e2e_wait_for "Enter Label (6 characters)"
 e2e_type "ab"
 e2e_keys Up Left F5 M-x
+e2e_type $'\033[99~'
+e2e_type $'\033Oz'
 e2e_type "c"
-sleep 0.3
-e2e_row 17 | grep -qF "Enter Label (6 characters) abc" || fail "a key at the label prompt cancelled or typed"
-# Escape, [ and 9 begin no key the terminal has: curses reads all three
-# looking for one and keeps the 9, which is typed at once, with no further key.
-e2e_tmux send-keys -t vz -H 1b 5b 39
-e2e_wait_row 17 "Enter Label (6 characters) abc9" 3
+e2e_wait_row 17 "Enter Label (6 characters) abc"
+[ "$(e2e_row 17)" = "Enter Label (6 characters) abc" ] || fail "a key at the label prompt typed: $(e2e_row 17)"
+# Escape, [ and a character outside ASCII begin no key the terminal has:
+# curses reads them all looking for one and keeps the character, which cuts
+# the sequence short and is typed at once, with no further key.
+e2e_tmux send-keys -t vz -H 1b 5b c3 87
+e2e_wait_row 17 "Enter Label (6 characters) abcÇ" 3
 e2e_keys BSpace
 e2e_keys Enter
 e2e_wait_for "Which set?"

@@ -140,7 +140,7 @@ TEST(KeyDecoding, EscapeIsOnlyAnEscapeThatNothingFollows) {
            {"Alt-x", {esc, character('x'), none}, {"other", "wait"}},
            {"Alt-X does not type X", {esc, character('X'), none}, {"other", "wait"}},
            {"Alt with a known key", {esc, functionKey(1000), none}, {"other", "wait"}},
-           {"Alt-Escape", {esc, esc, none}, {"other", "wait"}},
+           {"Alt-Escape", {esc, esc, none}, {"other"}},
            {"Escape twice, apart", {esc, none, esc, none}, {"Escape", "Escape"}},
            {"Alt-x, then a lone Escape", {esc, character('x'), esc, none}, {"other", "Escape"}},
            {"the key after Alt-x types", {esc, character('x'), character('y')}, {"other", "y"}},
@@ -149,6 +149,30 @@ TEST(KeyDecoding, EscapeIsOnlyAnEscapeThatNothingFollows) {
            {"a resize between waits for what follows", {esc, functionKey(kCodes.resize), none}, {"resize", "Escape"}},
            {"a resize between and then a key", {esc, functionKey(kCodes.resize), character('x')}, {"resize", "other"}},
            {"a letter is no Escape", {character('e'), none}, {"e", "wait"}},
+           // Sequences the library does not know: none of their bytes types.
+           {"an unknown control sequence",
+            {esc, character('['), character('9'), character('9'), character('~'), none},
+            {"other", "wait"}},
+           {"a control sequence numbered like a command",
+            {esc, character('['), character('2'), character('~'), character('x')},
+            {"other", "x"}},
+           {"a control sequence with parameters",
+            {esc, character('['), character('1'), character(';'), character('9'), character('A'), none},
+            {"other", "wait"}},
+           {"an unknown single shift", {esc, character('O'), character('z'), character('q')}, {"other", "q"}},
+           {"Alt-[ on its own", {esc, character('['), none}, {"other"}},
+           {"Alt-O on its own", {esc, character('O'), none}, {"other"}},
+           {"Alt with an unknown sequence",
+            {esc, esc, character('['), character('1'), character(';'), character('9'), character('A'), none},
+            {"other", "wait"}},
+           {"a sequence cut by Ctrl-C", {esc, character('['), character('1'), character(3)}, {"break"}},
+           {"a sequence cut by a letter of another alphabet",
+            {esc, character('['), character(U'\u00C7')},
+            {std::string(1, '\x80')}},
+           {"a sequence cut by a lone Escape", {esc, character('['), character('1'), esc, none}, {"Escape"}},
+           {"a resize inside a sequence",
+            {esc, character('['), functionKey(kCodes.resize), character('A')},
+            {"resize", "other"}},
        }) {
     EXPECT_EQ(decodeAll(s.reads), s.given) << s.what;
   }
@@ -157,7 +181,10 @@ TEST(KeyDecoding, EscapeIsOnlyAnEscapeThatNothingFollows) {
 TEST(KeyDecoding, EscapeIsNotTakenWhileTheTerminalIsTooSmall) {
   const KeyRead esc = character(27);
   const KeyRead none{kNothingReady, 0};
-  EXPECT_EQ(decodeAll({esc, none, esc, character('x'), esc, character(3)}, true), std::vector<std::string>{"break"});
+  EXPECT_EQ(decodeAll({esc, none, esc, character('x'), esc, character('['), character('1'), character('A'), esc,
+                       character('O'), character('P'), esc, character(3)},
+                      true),
+            std::vector<std::string>{"break"});
 }
 
 }  // namespace
