@@ -52,7 +52,7 @@ fi
 
 [ "${VERADOZI_NO_SETUP:-}" = 1 ] && exit 0
 
-if ! command -v dpkg-query >/dev/null; then
+if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
   echo "setup: not a Debian-like system; cannot check for packages." >&2
   echo "setup: needs the equivalents of: ${packages[*]}" >&2
   echo "setup: once they are there, run with VERADOZI_NO_SETUP=1" >&2

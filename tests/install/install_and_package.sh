@@ -45,6 +45,10 @@ quiet_make uninstall DESTDIR="$root"
 [ -z "$(find "$root" -type f)" ] || fail "uninstall from /usr/local left: $(find "$root" -type f)"
 
 # The package.
+if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
+  echo "SKIP: install and uninstall passed; the package needs dpkg-deb and dpkg-shlibdeps (dpkg-dev)"
+  exit 77
+fi
 quiet_make package
 deb=$(ls "$src"/build-program/veradozi_*.deb 2>/dev/null)
 [ -n "$deb" ] && [ "$(printf '%s\n' "$deb" | wc -l)" = 1 ] || fail "make package gave: ${deb:-no .deb}"
