@@ -64,7 +64,8 @@ TEST(ManualPage, CodeWordCountsAreExactForEveryLength) {
     const Row& row = rows.at(letters);
     EXPECT_EQ(row.count, grouped(orderedChoices(letters))) << letters << " letters";
     char bits[16];
-    std::snprintf(bits, sizeof bits, "%.1f", static_cast<double>(std::log2(static_cast<long double>(orderedChoices(letters)))));
+    const long double exact = static_cast<long double>(orderedChoices(letters));
+    std::snprintf(bits, sizeof bits, "%.1f", static_cast<double>(std::log2(exact)));
     EXPECT_EQ(row.bits, bits) << letters << " letters";
   }
 }

@@ -44,6 +44,7 @@ TEST_P(CommandLineCases, GiveTheModeAndItsValues) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineCases,
     ::testing::Values(
@@ -82,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SizeWithoutPdf", {"--size", "a4"}, RunMode::kRefused, "", "", CardSize::card, "'--size'"},
         ParseCase{"ExtraWordAfterPdf", {"--pdf", "a", "b", "c"}, RunMode::kRefused, "", "", CardSize::card,
                   "'c'"}));
+// clang-format on
 
 TEST(Options, HelpBeginsWithTheUsageLineAndNamesEveryOption) {
   const std::string help = helpText();
