@@ -44,6 +44,7 @@ uninstall:
 	DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=build-program -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
 
 package: program
+	@$(SETUP) package
 	cd build-program && cpack -G DEB
 
 build: setup-tests

@@ -5,6 +5,7 @@
 #
 #   program  what building and running the program needs
 #   tests    what the tests need on top (unit, end-to-end, install, printing)
+#   package  what making the Debian package needs on top (make package)
 #   fuzz     what the fuzzing builds need on top
 #
 #   tools/setup-machine.sh [--list] GROUP...
@@ -18,13 +19,15 @@ set -euo pipefail
 
 group_program=(build-essential cmake pkg-config libncurses-dev
                libcairo2-dev libfontconfig-dev fonts-dejavu-core)
+group_package=(dpkg-dev file)
+# The tests make the package too.
 group_tests=(libgtest-dev libgmock-dev libbenchmark-dev tmux strace git
-             poppler-utils mandoc dpkg-dev clang-format
-             cups-daemon cups-client cups-bsd)
+             poppler-utils mandoc clang-format
+             cups-daemon cups-client cups-bsd "${group_package[@]}")
 group_fuzz=(clang-16 libclang-rt-16-dev)
 
 usage() {
-  echo "usage: $0 [--list] program|tests|fuzz..." >&2
+  echo "usage: $0 [--list] program|tests|package|fuzz..." >&2
   exit 2
 }
 
@@ -40,6 +43,7 @@ for group in "$@"; do
   case $group in
     program) packages+=("${group_program[@]}") ;;
     tests) packages+=("${group_tests[@]}") ;;
+    package) packages+=("${group_package[@]}") ;;
     fuzz) packages+=("${group_fuzz[@]}") ;;
     *) usage ;;
   esac
