@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Checks that the C++ sources are laid out as .clang-format says, with
-# clang-format 14 (other versions lay out differently). Every tracked .cpp
-# and .h file is checked except those listed in tools/format-pending.txt,
-# which are not yet formatted: take a file off that list once it passes.
+# clang-format 14 (other versions lay out differently). The files checked
+# are those listed in tools/format-checked.txt: add a file there once it is
+# laid out (tools/check-format.sh --list-passing names the candidates).
 # Tables meant to be read as tables are marked off in the code with
 # `// clang-format off` and `// clang-format on`.
 #
-#   tools/check-format.sh [--fix]     --fix formats the checked files in place
+#   tools/check-format.sh               check the listed files
+#   tools/check-format.sh --fix         lay the listed files out in place
+#   tools/check-format.sh --list-passing  every source that is laid out now
 # Exit status: 0 all formatted, 1 not, 77 no clang-format 14 (skipped).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,13 +25,22 @@ if [ -z "$tool" ]; then
   exit 77
 fi
 
-pending=tools/format-pending.txt
-mapfile -t files < <(
+all_sources() {
   if git rev-parse --git-dir >/dev/null 2>&1; then
     git ls-files --cached --others --exclude-standard '*.cpp' '*.h'
   else
-    find src tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null
-  fi | grep -vxF -f <(grep -v '^#' "$pending") | sort)
+    find src tests bench \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null
+  fi | sort
+}
+
+if [ "${1:-}" = --list-passing ]; then
+  all_sources | while read -r file; do
+    "$tool" --dry-run -Werror "$file" >/dev/null 2>&1 && echo "$file"
+  done
+  exit 0
+fi
+
+mapfile -t files < <(grep -v -e '^#' -e '^$' tools/format-checked.txt)
 
 if [ "${1:-}" = --fix ]; then
   "$tool" -i "${files[@]}"
@@ -38,7 +49,8 @@ fi
 
 bad=()
 for file in "${files[@]}"; do
-  [ -e "$file" ] || continue
+  # A file moved or removed since it was listed is only noted.
+  [ -e "$file" ] || { echo "note: listed in tools/format-checked.txt but gone: $file"; continue; }
   "$tool" --dry-run -Werror "$file" >/dev/null 2>&1 || bad+=("$file")
 done
 if [ ${#bad[@]} -gt 0 ]; then
