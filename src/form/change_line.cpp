@@ -16,9 +16,7 @@ void changeLine(ProgramState& state, Platform& platform) {
 
   // A fresh draw for every column, also for those the passcode then takes,
   // so the line gives no hint of how long the passcode is.
-  for (int column = 1; column <= kFormColumns; ++column) {
-    state.form.cell(line, column) = drawFrom(state.CharSet, platform.random);
-  }
+  fillFrom(state.CharSet, platform.random, state.form.grid[static_cast<std::size_t>(line)]);
 
   // The j-th passcode character goes to the column named by the j-th letter
   // of the code word (A is column 1). The dialogue refuses a passcode longer

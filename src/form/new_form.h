@@ -2,6 +2,7 @@
 // consecutive decoy labels, so that no line stands out.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "form/form.h"
@@ -13,7 +14,8 @@ namespace veradozi {
 // Sets the pools, makes CharSet the digits and fills the whole form.
 void newForm(ProgramState& state, Platform& platform);
 
-// One filler character: a uniformly chosen position of `pool`.
-char drawFrom(std::string_view pool, RandomSource& random);
+// Filler: each of `cells` (at most a form's worth) a uniformly chosen
+// position of `pool`, in order, all drawn at once.
+void fillFrom(std::string_view pool, RandomSource& random, std::span<char> cells);
 
 }  // namespace veradozi

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace veradozi {
@@ -42,6 +45,53 @@ TEST(UniformBelow, EveryValueOfEveryWordCountsOnce) {
   }
 }
 
+// The words the batches bring are numbered in the order they are fetched;
+// those named in `thrownAway` are past the last whole multiple of n.
+struct BatchCase {
+  std::string name;
+  std::uint16_t n;
+  std::size_t count;
+  std::set<std::size_t> thrownAway;
+  std::vector<std::size_t> batchSizes;  // of every fetch, in order
+};
+
+TEST(UniformBelowEach, FetchesOneBatchWithSpareWordsAndAnotherOnlyWhenTheyRunOut) {
+  std::set<std::size_t> nineThrownAway;
+  for (std::size_t i = 0; i < 9; ++i) nineThrownAway.insert(i * 3);
+  const std::vector<BatchCase> cases = {
+      {"a line, no word thrown away", 10, 26, {}, {34}},
+      {"words thrown away within the spare ones", 10, 26, {0, 5, 33}, {34}},
+      {"more words thrown away than spare", 10, 26, nineThrownAway, {34, 9}},
+      {"more draws than a batch holds", 148, 600, {}, {512, 96}},
+      {"a bound of 1 needs no word", 1, 5, {}, {}},
+  };
+  for (const BatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint32_t limit = 65536u - 65536u % c.n;
+    auto wordAt = [&](std::size_t k) {
+      return static_cast<std::uint16_t>(c.thrownAway.count(k) ? 65535u : (k * 7919u) % limit);
+    };
+    std::vector<std::size_t> fetched;
+    std::size_t k = 0;
+    std::vector<std::uint16_t> values(c.count, 9999);
+    uniformBelowEach(c.n, std::span(values), [&](std::span<std::uint16_t> words) {
+      fetched.push_back(words.size());
+      for (std::uint16_t& word : words) word = wordAt(k++);
+    });
+    EXPECT_EQ(fetched, c.batchSizes);
+    // Each value is the next word kept, reduced; the thrown-away ones are skipped.
+    std::size_t word = 0;
+    for (std::size_t i = 0; i < c.count; ++i) {
+      std::uint16_t expected = 0;
+      if (c.n > 1) {
+        while (c.thrownAway.count(word)) ++word;
+        expected = static_cast<std::uint16_t>(wordAt(word++) % c.n);
+      }
+      ASSERT_EQ(values[i], expected) << "value " << i;
+    }
+  }
+}
+
 TEST(SystemRandom, StaysBelowTheBoundAndReachesEveryValue) {
   SystemRandom random;
   random.seedRandom();
@@ -50,6 +100,18 @@ TEST(SystemRandom, StaysBelowTheBoundAndReachesEveryValue) {
   std::array<int, 10> seen{};
   for (int i = 0; i < 2000; ++i) {
     std::uint16_t value = random.randomBelow(10);
+    ASSERT_LT(value, 10);
+    ++seen[value];
+  }
+  for (int count : seen) EXPECT_GT(count, 100);  // about 200 each
+}
+
+TEST(SystemRandom, ABatchStaysBelowTheBoundAndReachesEveryValue) {
+  SystemRandom random;
+  std::vector<std::uint16_t> values(2000, 10);
+  random.randomBelowEach(10, values);
+  std::array<int, 10> seen{};
+  for (std::uint16_t value : values) {
     ASSERT_LT(value, 10);
     ++seen[value];
   }
