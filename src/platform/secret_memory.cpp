@@ -23,8 +23,8 @@ constexpr int kLockCapability = 14;  // CAP_IPC_LOCK: no limit on locked memory
 // Room left under the limit for what the run maps after the lock: with the
 // whole process locked, a mapping past the limit would fail.
 constexpr std::uint64_t kLockHeadroom = 64ull << 20;
-// What the heap is grown by beforehand when only the present memory can be
-// locked; the run's data fits in it many times over.
+// What the heap is grown by beforehand; the run's data fits in it many
+// times over.
 constexpr std::size_t kHeapRoom = 1u << 20;
 
 // The dump filter the process started with, for the programs it starts.
@@ -75,6 +75,19 @@ std::uint64_t processSize() {
   return size.empty() ? 0 : std::stoull(size) * 1024;
 }
 
+// Gives the heap room for the whole run now, to keep: what the run stores
+// later lands in memory that is already locked and left out of dumps. No
+// block of the run's size is given a mapping of its own.
+void growHeap() {
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(4 * kHeapRoom));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(8 * kHeapRoom));
+  mallopt(M_TOP_PAD, static_cast<int>(kHeapRoom));
+  if (auto* room = static_cast<volatile char*>(std::malloc(kHeapRoom))) {
+    room[kHeapRoom - 1] = 0;  // used, so the block is really taken from the heap
+    std::free(const_cast<char*>(room));
+  }
+}
+
 void lockMemory() {
   rlimit limit{};
   if (getrlimit(RLIMIT_MEMLOCK, &limit) != 0) return;
@@ -88,16 +101,7 @@ void lockMemory() {
   if (unlimited || processSize() + kLockHeadroom <= limit.rlim_cur) {
     if (mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0) return;
   }
-
-  // The heap gets room for the whole run now and keeps it, and no block of
-  // the run's size is given a mapping of its own.
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(4 * kHeapRoom));
-  mallopt(M_TRIM_THRESHOLD, static_cast<int>(8 * kHeapRoom));
-  mallopt(M_TOP_PAD, static_cast<int>(kHeapRoom));
-  if (auto* room = static_cast<volatile char*>(std::malloc(kHeapRoom))) {
-    room[kHeapRoom - 1] = 0;  // used, so the block is really taken from the heap
-    std::free(const_cast<char*>(room));
-  }
+  // Less is allowed: the memory the data lives in, as far as the limit goes.
   std::uint64_t budget = limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : limit.rlim_cur;
   for (const Mapping& mapping : writableMappings()) {
     const std::uint64_t size = mapping.end - mapping.start;
@@ -123,6 +127,7 @@ void excludeFromDumps() {
 }  // namespace
 
 void guardSecretMemory() {
+  growHeap();
   lockMemory();
   excludeFromDumps();
 }

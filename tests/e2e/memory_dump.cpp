@@ -5,9 +5,13 @@
 // in it. With --all it reads every readable mapping instead, to show that a
 // text is in the process at all. The process is stopped while it is read.
 //
-//   veradozi_memory_dump [--all] PID TEXT...
+//   veradozi_memory_dump [--all | --filter HEX] PID TEXT...
 //
-// Prints "TEXT COUNT" for each text and the bytes read. Exits 77 when the
+// --filter reads as if the process's coredump_filter were HEX.
+//
+// Prints "TEXT COUNT" for each text and the bytes read. A mapping larger
+// than 1 GiB (the reserved address space of a sanitizer) is left out, and
+// said so on standard error. Exits 77 when the
 // process's memory may not be read here (ptrace not permitted), 2 on misuse.
 #include <fcntl.h>
 #include <signal.h>
@@ -108,12 +112,16 @@ bool stopped(pid_t pid) {
 int main(int argc, char** argv) {
   int first = 1;
   bool all = false;
+  long forcedFilter = -1;
   if (argc > 1 && std::strcmp(argv[1], "--all") == 0) {
     all = true;
     first = 2;
+  } else if (argc > 2 && std::strcmp(argv[1], "--filter") == 0) {
+    forcedFilter = std::stol(argv[2], nullptr, 16);
+    first = 3;
   }
   if (argc < first + 2) {
-    std::fprintf(stderr, "usage: %s [--all] PID TEXT...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--all | --filter HEX] PID TEXT...\n", argv[0]);
     return 2;
   }
   const pid_t pid = static_cast<pid_t>(std::stol(argv[first]));
@@ -127,13 +135,18 @@ int main(int argc, char** argv) {
   kill(pid, SIGSTOP);
   for (int i = 0; i < 200 && !stopped(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
-  const unsigned filter = dumpFilterOf(pid);
+  const unsigned filter = forcedFilter >= 0 ? static_cast<unsigned>(forcedFilter) : dumpFilterOf(pid);
   std::vector<std::size_t> counts(needles.size(), 0);
   std::uint64_t bytesRead = 0;
   constexpr std::uint64_t kLargest = 1ull << 30;  // reserved address space of a sanitizer
   for (const Mapping& m : mappingsOf(pid)) {
     std::uint64_t size = all ? m.end - m.start : dumpedSize(m, filter);
-    if (all && (m.permissions.empty() || m.permissions[0] != 'r' || size > kLargest || m.path == "[vvar]")) size = 0;
+    if (all && (m.permissions.empty() || m.permissions[0] != 'r' || m.path == "[vvar]")) size = 0;
+    if (size > kLargest) {
+      std::fprintf(stderr, "left out: a mapping of %llu bytes at %llx\n", static_cast<unsigned long long>(size),
+                   static_cast<unsigned long long>(m.start));
+      size = 0;
+    }
     if (size == 0) continue;
     std::string bytes(size, '\0');
     // Page by page: a page that cannot be read (a guard page) leaves zeros.

@@ -1,7 +1,8 @@
 # The code word and the passcodes are kept out of swap and out of dumps: at
 # the form screen the program's memory is locked (VmLck above zero), and
-# what a core dump of it would hold has neither the code word nor a typed
-# passcode, though both are in its memory. A passcode once hidden in the form
+# what a core dump of it would hold, by its own dump filter or by the usual
+# one, has neither the code word nor a typed passcode, though both are in
+# its memory. A passcode once hidden in the form
 # is wiped: it is nowhere in the memory at all.
 . "$(dirname "$0")/lib.sh"
 : "${VZ_DUMP:?set VZ_DUMP to the memory dump tool}"
@@ -65,9 +66,26 @@ check_memory() {
   [ "$(count_of "$hidden" "$everything")" = 0 ] ||
     fail "the hidden passcode is still in the memory $(count_of "$hidden" "$everything") times"
 
-  dumped=$("$VZ_DUMP" "$pid" "$CODE_WORD" "$code_word" "$typed" "$hidden") || fail "the dump could not be read"
-  for text in "$CODE_WORD" "$code_word" "$typed" "$hidden"; do
-    [ "$(count_of "$text" "$dumped")" = 0 ] || fail "a dump holds $text $(count_of "$text" "$dumped") times, $1"
+  # A dump as the program's own filter has it, and as the system's usual
+  # filter would have it: the memory is marked to be left out either way.
+  filters="own 33"
+  if [ "$sanitized" = yes ]; then
+    # Its allocator keeps the heap in memory of its own, which only the
+    # program's own filter leaves out.
+    echo "note: a sanitizer build is dumped by the program's own filter only" >&2
+    filters=own
+  fi
+  for filter in $filters; do
+    if [ "$filter" = own ]; then
+      dumped=$("$VZ_DUMP" "$pid" "$CODE_WORD" "$code_word" "$typed" "$hidden") || fail "the dump could not be read"
+    else
+      dumped=$("$VZ_DUMP" --filter "$filter" "$pid" "$CODE_WORD" "$code_word" "$typed" "$hidden") ||
+        fail "the dump could not be read"
+    fi
+    for text in "$CODE_WORD" "$code_word" "$typed" "$hidden"; do
+      [ "$(count_of "$text" "$dumped")" = 0 ] ||
+        fail "a dump (filter $filter) holds $text $(count_of "$text" "$dumped") times, $1"
+    done
   done
 
   e2e_keys C-c
