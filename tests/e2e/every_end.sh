@@ -22,10 +22,13 @@ wait
 SPOOLER
 chmod +x "$E2E_DIR/bin/lp"
 # The program runs as a child of this wrapper, which outlives a closed
-# terminal to write down how the program ended.
+# terminal to write down how the program ended. The hang-up is ignored, not
+# caught: a caught one is not passed on to the commands the wrapper runs, so
+# the hang-up of a closing terminal could still end the mv that writes the
+# result. The program sets up its own handling of it.
 cat >"$E2E_DIR/vz" <<WRAPPER
 #!/bin/sh
-trap 'true' HUP
+trap '' HUP
 exec 3<&0
 PATH=$E2E_DIR/bin:/usr/bin:/bin "$real_bin" <&3 3<&- &
 pid=\$!
