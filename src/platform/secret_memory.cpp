@@ -7,10 +7,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,32 +35,50 @@ struct Mapping {
   std::uintptr_t end = 0;
 };
 
+// Hands each line of a file under /proc, line end and all, to `each` until
+// it says stop. Read through the C library: the C++ streams would set up
+// their locale machinery at every start for this alone, and it stays in
+// memory for the rest of the run.
+template <typename Each>
+void forEachLine(const char* path, Each&& each) {
+  FILE* file = std::fopen(path, "re");
+  if (file == nullptr) return;
+  char* line = nullptr;
+  std::size_t capacity = 0;
+  while (::getline(&line, &capacity, file) >= 0 && each(static_cast<const char*>(line))) {
+  }
+  std::free(line);
+  std::fclose(file);
+}
+
 // The writable private mappings: the heap, the stack, the data segments and
 // anonymous memory; everything data can live in.
 std::vector<Mapping> writableMappings() {
   std::vector<Mapping> found;
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    std::istringstream fields(line);
-    std::string range, permissions;
-    fields >> range >> permissions;
-    const std::size_t dash = range.find('-');
-    if (dash == std::string::npos || permissions.size() < 4) continue;
-    if (permissions[1] != 'w' || permissions[3] != 'p') continue;
-    found.push_back({std::stoull(range.substr(0, dash), nullptr, 16), std::stoull(range.substr(dash + 1), nullptr, 16)});
-  }
+  forEachLine("/proc/self/maps", [&](const char* line) {
+    unsigned long long start = 0;
+    unsigned long long end = 0;
+    char permissions[5] = {};
+    if (std::sscanf(line, "%llx-%llx %4s", &start, &end, permissions) == 3 && permissions[1] == 'w' &&
+        permissions[3] == 'p') {
+      found.push_back({static_cast<std::uintptr_t>(start), static_cast<std::uintptr_t>(end)});
+    }
+    return true;
+  });
   return found;
 }
 
 // A field of /proc/self/status, as its text.
 std::string statusField(const std::string& name) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(name + ":")) return line.substr(name.size() + 1);
-  }
-  return "";
+  const std::string label = name + ":";
+  std::string value;
+  forEachLine("/proc/self/status", [&](const char* line) {
+    if (std::strncmp(line, label.c_str(), label.size()) != 0) return true;
+    value = line + label.size();
+    if (!value.empty() && value.back() == '\n') value.pop_back();
+    return false;
+  });
+  return value;
 }
 
 bool mayLockWithoutLimit() {

@@ -1,8 +1,8 @@
 #include "shell/options.h"
 
 #include <cstdio>
-#include <iostream>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "platform/clock.h"
@@ -116,8 +116,12 @@ int runWithoutTerminal(const CommandLine& commandLine) {
       // Names on the command line are the disk's own, UTF-8 already.
       PosixFileSystem files(".", FileCalls::system(), PosixFileSystem::Names::kAsOnDisk);
       SystemClock clock;
-      const int code = writeFormCard(commandLine.pdf, files, clock, std::cerr);
-      std::cerr.flush();
+      // The messages are gathered and then written: the standard streams'
+      // objects would be set up at every start, the interactive one too,
+      // for this one use.
+      std::ostringstream errors;
+      const int code = writeFormCard(commandLine.pdf, files, clock, errors);
+      std::fputs(errors.str().c_str(), stderr);
       return code;
     }
     case RunMode::kInteractive:
