@@ -56,10 +56,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = veradozi ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$VZ_VERSION" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
-# The dependencies come from the program's shared libraries.
-for library in libc6 libncursesw6 libstdc++6; do
+# The dependencies come from the program's shared libraries; the C++
+# run-time library is linked into the program and is none of them.
+for library in libc6 libncursesw6; do
   field Depends | tr ',' '\n' | grep -q "^ *$library\b" || fail "Depends lacks $library: $(field Depends)"
 done
+field Depends | tr ',' '\n' | grep -q "^ *libstdc++" && fail "Depends names the C++ run-time library: $(field Depends)"
 field Recommends | tr ',' '\n' | grep -qx " *cups-client" || fail "Recommends: $(field Recommends)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
