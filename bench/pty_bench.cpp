@@ -53,8 +53,9 @@ struct Outcome {
   double cpuSeconds = 0;
   long bytesOut = 0;  // sent to the terminal while the keys were typed
   long maxRssKb = 0;
-  long promptRssKb = 0;   // resident at the prompt, before the first key
-  long promptAnonKb = 0;  // of which anonymous (heap, stack, data)
+  long promptRssKb = 0;     // resident at the prompt, before the first key
+  long promptAnonKb = 0;    // of which anonymous (heap, stack, data)
+  long promptLockedKb = 0;  // locked in memory (mlock), resident or not yet
   std::map<std::string, long> calls;
   long totalCalls = 0;
 };
@@ -248,6 +249,7 @@ Outcome runOnce(const Target& target, const std::string& keys, bool countCalls, 
   const std::string rollup = readProc(child.pid(), "smaps_rollup");
   outcome.promptRssKb = fieldOf(rollup, "Rss");
   outcome.promptAnonKb = fieldOf(rollup, "Anonymous");
+  outcome.promptLockedKb = fieldOf(readProc(child.pid(), "status"), "VmLck");
 
   std::optional<CallCounter> counter;
   if (countCalls) {
@@ -283,6 +285,7 @@ struct Figures {
   long maxRssKb = 0;
   long promptRssKb = 0;
   long promptAnonKb = 0;
+  long promptLockedKb = 0;
 };
 
 std::string callList(const std::map<std::string, double>& calls) {
@@ -363,6 +366,7 @@ int main(int argc, char** argv) {
       f.maxRssKb = median(rss[t]);
       f.promptRssKb = counted.promptRssKb;
       f.promptAnonKb = counted.promptAnonKb;
+      f.promptLockedKb = counted.promptLockedKb;
     }
   }
 
@@ -391,6 +395,9 @@ int main(int argc, char** argv) {
               static_cast<double>(p.promptRssKb) / static_cast<double>(b.promptRssKb));
   std::printf("%-34s %11ld kB %11ld kB %7.2f\n", "  of which anonymous", p.promptAnonKb, b.promptAnonKb,
               static_cast<double>(p.promptAnonKb) / static_cast<double>(b.promptAnonKb));
+
+  std::printf("%-34s %11ld kB %11ld kB\n", "  locked (VmLck, size of the mappings)", p.promptLockedKb,
+              b.promptLockedKb);
 
   std::remove((directory + "/calls.txt").c_str());
   rmdir(directory.c_str());
