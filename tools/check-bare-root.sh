@@ -45,14 +45,17 @@ mmdebstrap --quiet --variant=minbase --include=make,git \
 git clone --quiet --no-hardlinks "$source_tree" "$root/root/veradozi"
 git -C "$root/root/veradozi" checkout --quiet "$(git -C "$source_tree" rev-parse HEAD)"
 
-# enter COMMAND: runs COMMAND (sh) in the root, in a mount namespace of its own.
+# enter COMMAND: runs COMMAND (sh) in the root, in a mount namespace of its
+# own, with a clean environment as a login would give: the terminal type and
+# the locale (this machine's, or C.UTF-8) and nothing else.
 cat >"$work/enter.sh" <<SCRIPT
 #!/bin/sh
 exec unshare --mount --propagation private --fork sh -c '
   mount --rbind /dev "$root/dev" &&
   mount -t proc proc "$root/proc" &&
   mount --rbind /sys "$root/sys" &&
-  exec chroot "$root" /usr/bin/env -i HOME=/root TERM="\$TERM" PATH=/usr/sbin:/usr/bin:/sbin:/bin sh -c "\$0"' "\$1"
+  exec chroot "$root" /usr/bin/env -i HOME=/root TERM="\$TERM" LANG="\${LANG:-C.UTF-8}" \
+    PATH=/usr/sbin:/usr/bin:/sbin:/bin sh -c "\$0"' "\$1"
 SCRIPT
 chmod +x "$work/enter.sh"
 
