@@ -38,7 +38,9 @@ while :; do
   status=\$?
   kill -0 \$pid 2>/dev/null || break
 done
-echo \$status >"$E2E_DIR/ended.tmp"; mv "$E2E_DIR/ended.tmp" "$E2E_DIR/ended"
+# Only the shell's own commands from here: a command it started would be
+# ended by the hang-up of the closed terminal.
+echo \$status >"$E2E_DIR/ended"
 exit \$status
 WRAPPER
 chmod +x "$E2E_DIR/vz"
@@ -104,6 +106,7 @@ for wait_at in code_word confirmation form label set_menu passcode save_prompt l
     pane=$(e2e_tmux display-message -p -t vz '#{pane_pid}')
     sid=$(ps -o sid= -p "$pane" | tr -d ' ')
     go_to "$wait_at"
+    [ "$(e2e_tmux display-message -p -t vz '#{alternate_on}')" = 1 ] || fail "$where: the program is not on the alternate screen"
     helpers=()
     [ "$wait_at" = print ] && helpers=("$(cat "$E2E_DIR/spool/spooler")" "$(cat "$E2E_DIR/spool/helper")")
 
