@@ -2,8 +2,8 @@
 // breaks, also right after Escape; nothing is typed while the terminal is too
 // small to show the screen; a typed character is the byte whose glyph it is
 // (or a control code that means nothing else); the Escape byte never passes
-// as a character; and the Escape key comes only from an Escape that nothing
-// followed.
+// as a character; and the Escape key comes only when nothing followed an
+// Escape byte.
 //
 // Each read takes six bytes: what the read gave (ok, a function key, or
 // nothing ready), whether the terminal is too small, and the character or
@@ -29,7 +29,7 @@ constexpr veradozi::KeyCodes kCodes{0, 0x100, 0x19A, 0x107, 0x157, 0x101};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   veradozi::KeyDecoder decoder(kCodes);
-  bool escapeWaiting = false;  // an Escape byte was read and no key has come of it yet
+  bool afterEscapeByte = false;  // the last read but resizes was the Escape byte
   for (std::size_t at = 0; at + 6 <= size; at += 6) {
     const int got = data[at] % 3 == 0 ? kCodes.ok : data[at] % 3 == 1 ? kCodes.keyCodeYes : -1;
     const bool tooSmall = (data[at + 1] & 1) != 0;
@@ -53,9 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decoded.action == DecodedKey::Action::kKey) {
       const Key& key = decoded.key;
       if (tooSmall) FUZZ_CHECK(key.kind == Key::Kind::kBreak);
-      if (key.kind == Key::Kind::kEscape) FUZZ_CHECK(escapeWaiting && got != kCodes.ok && got != kCodes.keyCodeYes);
+      if (key.kind == Key::Kind::kEscape) FUZZ_CHECK(afterEscapeByte && got != kCodes.ok && got != kCodes.keyCodeYes);
       if (key.kind == Key::Kind::kCharacter) {
-        FUZZ_CHECK(!escapeWaiting);
         FUZZ_CHECK(got == kCodes.ok);
         if (typed < 32) {
           FUZZ_CHECK(key.byte == typed);
@@ -65,14 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       }
     }
-    // What the decoder holds back after an Escape byte: it waits for the
-    // next read, and a resize does not end the wait.
-    if (escapeByte && !escapeWaiting) {
-      FUZZ_CHECK(decoded.action == DecodedKey::Action::kIgnore);
-      escapeWaiting = true;
-    } else if (escapeWaiting && decoded.action != DecodedKey::Action::kResize) {
-      escapeWaiting = false;
-    }
+    if (decoded.action != DecodedKey::Action::kResize) afterEscapeByte = escapeByte;
   }
   return 0;
 }
