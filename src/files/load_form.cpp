@@ -80,7 +80,7 @@ void loadForm(ProgramState& state, Platform& platform) {
   // cannot be read leaves the form as it was.
   std::string contents;
   if (auto failure = platform.files->readFile(state.PinName, contents)) {
-    reportCommandFailure(platform, "Cannot load " + state.PinName + ": " + failure->reason);
+    reportCommandFailure(platform, "Cannot load " + state.PinName + ": " + failure->text());
   } else {
     state.form = readFormFile(contents);
   }

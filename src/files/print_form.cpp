@@ -36,8 +36,8 @@ void printForm(ProgramState& state, Platform& platform) {
   platform.clock.currentDate(year, month, day, dayOfWeek);
   const std::string job = printedForm(state.form, dateText(year, month, day));
 
-  PrintResult result = platform.printer->printJob(job);
-  if (!result.printed) reportCommandFailure(platform, "Cannot print: " + result.reason);
+  if (auto refusal = platform.printer->printJob(job))
+    reportCommandFailure(platform, "Cannot print: " + refusal->text());
 }
 
 }  // namespace veradozi

@@ -25,7 +25,7 @@ void reportSaveFailure(Platform& platform, const std::string& name, std::string_
 // Puts the file `name` in place as part of `batch`, or says why it could not.
 bool writeWhole(Platform& platform, SaveBatch& batch, const std::string& name, const std::string& contents) {
   if (auto failure = platform.files->placeFile(batch, name, contents)) {
-    reportSaveFailure(platform, name, failure->reason);
+    reportSaveFailure(platform, name, failure->text());
     return false;
   }
   return true;
@@ -76,7 +76,7 @@ void saveForm(ProgramState& state, Platform& platform) {
   SaveBatch batch;
   const bool written = writeBoth(state, platform, batch);
   auto unflushed = platform.files->finishSave(batch);
-  if (written && unflushed) reportSaveFailure(platform, unflushed->name, unflushed->failure.reason);
+  if (written && unflushed) reportSaveFailure(platform, unflushed->name, unflushed->failure.text());
 }
 
 }  // namespace veradozi

@@ -42,13 +42,11 @@ bool isDirectory(const std::string& path) {
 // way that is missing, not the file itself.
 bool directoryMissing(int error, const std::string& path) { return error == ENOENT && !isDirectory(directoryOf(path)); }
 
-SystemFailure failureOf(int error, bool missingDirectory = false) {
-  return describeSystemError(error, missingDirectory);
-}
+Refusal failureOf(int error, bool missingDirectory = false) { return describeSystemError(error, missingDirectory); }
 
 // A pipe, a device or a socket: the program reads and replaces only files
 // that hold their bytes.
-SystemFailure notAnOrdinaryFile() { return describeFailure(failure_code::kAccessDenied, "Not an ordinary file"); }
+Refusal notAnOrdinaryFile() { return Refusal{failure_code::kAccessDenied, "Not an ordinary file"}; }
 
 // The errors of opening a file without a name that mean the file system, or
 // the kernel, has no such files.
@@ -280,7 +278,7 @@ std::optional<std::string> nameIgnoringCase(const std::string& path) {
 
 }  // namespace
 
-std::optional<SystemFailure> FileSystem::replaceFile(const std::string& name, std::string_view contents) {
+std::optional<Refusal> FileSystem::replaceFile(const std::string& name, std::string_view contents) {
   SaveBatch batch;
   auto failure = placeFile(batch, name, contents);
   auto flushed = finishSave(batch);
@@ -310,8 +308,8 @@ std::string PosixFileSystem::pathOf(const std::string& name) const {
   return directory_ + "/" + disk;
 }
 
-std::optional<SystemFailure> PosixFileSystem::placeFile(SaveBatch& batch, const std::string& name,
-                                                        std::string_view contents) {
+std::optional<Refusal> PosixFileSystem::placeFile(SaveBatch& batch, const std::string& name,
+                                                  std::string_view contents) {
   std::string path = pathOf(name);
   if (const int error = followLinks(path); error != 0) return failureOf(error);
   const std::string directoryPath = directoryOf(path);
@@ -410,7 +408,7 @@ std::optional<FileFailure> PosixFileSystem::finishSave(SaveBatch& batch) {
   return first;
 }
 
-std::optional<SystemFailure> PosixFileSystem::readFile(const std::string& name, std::string& contents) {
+std::optional<Refusal> PosixFileSystem::readFile(const std::string& name, std::string& contents) {
   const std::string path = pathOf(name);
   std::string opened = path;
   struct stat info {};

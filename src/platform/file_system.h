@@ -44,7 +44,7 @@ struct SaveBatch {
 // A refusal and the name of the file it concerns.
 struct FileFailure {
   std::string name;
-  SystemFailure failure;
+  Refusal failure;
 };
 
 class FileSystem {
@@ -54,14 +54,14 @@ class FileSystem {
   // Makes the file `name` hold exactly `contents`, as a save of that one
   // file. Gives the system's refusal, or nothing when the file is in place
   // and on the disk.
-  std::optional<SystemFailure> replaceFile(const std::string& name, std::string_view contents);
+  std::optional<Refusal> replaceFile(const std::string& name, std::string_view contents);
 
   // Makes the file `name` hold exactly `contents`, as one file of `batch`.
   // Whatever happens, even a crash, the file afterwards holds either what it
   // held before or all of `contents`. A file the user may not write is
   // refused, not replaced. Gives the system's refusal, or nothing when the
   // file is in place; it is on the disk once finishSave has run.
-  virtual std::optional<SystemFailure> placeFile(SaveBatch& batch, const std::string& name,
+  virtual std::optional<Refusal> placeFile(SaveBatch& batch, const std::string& name,
                                                  std::string_view contents) = 0;
 
   // Whether writing `name` would replace a file already placed in `batch`:
@@ -77,7 +77,7 @@ class FileSystem {
   // alone on a failure. When no file has exactly that name, the one file of
   // its directory whose name differs only in letter case is read; with
   // several such files, none is.
-  virtual std::optional<SystemFailure> readFile(const std::string& name, std::string& contents) = 0;
+  virtual std::optional<Refusal> readFile(const std::string& name, std::string& contents) = 0;
 
   // The ordinary files of the working directory whose names end in
   // `extension` (".pin"), in any letter case, sorted by name. Hidden files
@@ -129,11 +129,11 @@ class PosixFileSystem final : public FileSystem {
   explicit PosixFileSystem(std::string directory = ".", FileCalls calls = FileCalls::system(),
                            Names names = Names::kCodePage437);
 
-  std::optional<SystemFailure> placeFile(SaveBatch& batch, const std::string& name,
+  std::optional<Refusal> placeFile(SaveBatch& batch, const std::string& name,
                                          std::string_view contents) override;
   bool replacesPlaced(const SaveBatch& batch, const std::string& name) override;
   std::optional<FileFailure> finishSave(SaveBatch& batch) override;
-  std::optional<SystemFailure> readFile(const std::string& name, std::string& contents) override;
+  std::optional<Refusal> readFile(const std::string& name, std::string& contents) override;
   std::vector<std::string> findFiles(std::string_view extension) override;
 
   // The most of a file that is read. A form file is a few hundred bytes;

@@ -46,16 +46,15 @@ std::optional<std::string> findOnPath(std::string_view name) {
   }
 }
 
-std::string withCode(std::string words, std::uint16_t code) { return words + " (error " + std::to_string(code) + ")"; }
-
-std::uint16_t deviceFailure(std::uint16_t deviceError) {
-  return static_cast<std::uint16_t>(failure_code::kDeviceError + deviceError);
+// A refusal of the device, with its device error number.
+Refusal deviceRefusal(std::uint16_t deviceError, std::string words) {
+  return Refusal{static_cast<std::uint16_t>(failure_code::kDeviceError + deviceError), std::move(words)};
 }
 
-PrintResult refused(std::string reason) { return PrintResult{false, std::move(reason)}; }
-
-PrintResult systemRefusal(const std::string& spooler, int errorNumber) {
-  return refused(spooler + ": " + describeSystemError(errorNumber).reason);
+Refusal systemRefusal(const std::string& spooler, int errorNumber) {
+  Refusal refusal = describeSystemError(errorNumber);
+  refusal.reason = spooler + ": " + refusal.reason;
+  return refusal;
 }
 
 // The first line of `output` that holds more than spaces, with control
@@ -94,27 +93,26 @@ std::optional<Spooler> findSpooler() {
   return std::nullopt;
 }
 
-PrintResult verdict(const std::string& spooler, const Answer& answer, std::size_t jobSize) {
+std::optional<Refusal> verdict(const std::string& spooler, const Answer& answer, std::size_t jobSize) {
   if (WIFSIGNALED(answer.status)) {
-    return refused(
-        withCode(spooler + ": " + strsignal(WTERMSIG(answer.status)), deviceFailure(device_error::kGeneralFailure)));
+    return deviceRefusal(device_error::kGeneralFailure, spooler + ": " + strsignal(WTERMSIG(answer.status)));
   }
   if (WIFEXITED(answer.status) && WEXITSTATUS(answer.status) != 0) {
     std::string words = firstWords(answer.errors);
     if (words.empty()) words = firstWords(answer.output);
     if (words.empty()) words = spooler + " ended with status " + std::to_string(WEXITSTATUS(answer.status));
-    return refused(withCode(words, deviceFailure(device_error::kNotReady)));
+    return deviceRefusal(device_error::kNotReady, words);
   }
   if (answer.sent < jobSize) {
-    return refused(withCode(spooler + ": " + std::strerror(answer.writeError != 0 ? answer.writeError : EPIPE),
-                            deviceFailure(device_error::kWriteFault)));
+    return deviceRefusal(device_error::kWriteFault,
+                         spooler + ": " + std::strerror(answer.writeError != 0 ? answer.writeError : EPIPE));
   }
-  return PrintResult{};
+  return std::nullopt;
 }
 
 }  // namespace
 
-PrintResult SpoolerPrinter::printJob(std::string_view job) {
+std::optional<Refusal> SpoolerPrinter::printJob(std::string_view job) {
   std::optional<Spooler> spooler = findSpooler();
   if (!spooler) return systemRefusal("lp", ENOENT);
 
@@ -126,9 +124,8 @@ PrintResult SpoolerPrinter::printJob(std::string_view job) {
   if (!answer.ended) {
     child.stop();
     const long long seconds = (patience_.count() + 999) / 1000;
-    return refused(withCode(
-        spooler->name + " did not answer within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"),
-        deviceFailure(device_error::kNotReady)));
+    return deviceRefusal(device_error::kNotReady, spooler->name + " did not answer within " + std::to_string(seconds) +
+                                                      (seconds == 1 ? " second" : " seconds"));
   }
   return verdict(spooler->name, answer, job.size());
 }

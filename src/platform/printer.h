@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/end_watch.h"
+#include "platform/refusal.h"
 
 namespace veradozi {
 
@@ -21,20 +23,14 @@ inline constexpr std::uint16_t kWriteFault = 10;  // the job could not be handed
 inline constexpr std::uint16_t kGeneralFailure = 12;
 }  // namespace device_error
 
-struct PrintResult {
-  bool printed = true;
-  // When not printed: the spooler's own words, or the system's, followed by
-  // the failure code, as in "lp: Error - no default destination available.
-  // (error 152)".
-  std::string reason;
-};
-
 class Printer {
  public:
   virtual ~Printer() = default;
   // Sends `job` as one print job, its bytes exactly as given, and waits for
-  // the device's answer.
-  virtual PrintResult printJob(std::string_view job) = 0;
+  // the device's answer: nothing when the job was taken, or the refusal in
+  // the spooler's own words or the system's, as in "lp: Error - no default
+  // destination available." with the code 152.
+  virtual std::optional<Refusal> printJob(std::string_view job) = 0;
 };
 
 // The system's print spooler. Nothing is opened or looked up when it is made,
@@ -64,7 +60,7 @@ class SpoolerPrinter final : public Printer {
   // Ends that a print's wait looks for; without one, only the patience ends it.
   void watchForEnds(EndWatch& watch) { ends_ = &watch; }
 
-  PrintResult printJob(std::string_view job) override;
+  std::optional<Refusal> printJob(std::string_view job) override;
 
  private:
   std::chrono::milliseconds patience_;

@@ -30,12 +30,8 @@ std::uint16_t failureCodeOf(int errorNumber, bool directoryMissing) {
   }
 }
 
-SystemFailure describeSystemError(int errorNumber, bool directoryMissing) {
-  return describeFailure(failureCodeOf(errorNumber, directoryMissing), std::strerror(errorNumber));
-}
-
-SystemFailure describeFailure(std::uint16_t code, std::string words) {
-  return SystemFailure{code, std::move(words) + " (error " + std::to_string(code) + ")"};
+Refusal describeSystemError(int errorNumber, bool directoryMissing) {
+  return Refusal{failureCodeOf(errorNumber, directoryMissing), std::strerror(errorNumber)};
 }
 
 }  // namespace veradozi

@@ -9,7 +9,7 @@ namespace veradozi {
 int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, std::ostream& errors) {
   std::string contents;
   if (auto failure = files.readFile(request.formName, contents)) {
-    errors << "veradozi: cannot read " << request.formName << ": " << failure->reason << "\n";
+    errors << "veradozi: cannot read " << request.formName << ": " << failure->text() << "\n";
     return 1;
   }
   const Form form = readFormFile(contents);
@@ -22,7 +22,7 @@ int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, st
     return 1;
   }
   if (auto failure = files.replaceFile(request.outName, pdf)) {
-    errors << "veradozi: cannot write " << request.outName << ": " << failure->reason << "\n";
+    errors << "veradozi: cannot write " << request.outName << ": " << failure->text() << "\n";
     return 1;
   }
   return 0;

@@ -30,12 +30,12 @@
 namespace {
 
 using veradozi::FileSystem;
-using veradozi::SystemFailure;
+using veradozi::Refusal;
 
 class MarkedFileSystem final : public FileSystem {
  public:
-  std::optional<SystemFailure> placeFile(veradozi::SaveBatch& batch, const std::string& name,
-                                         std::string_view contents) override {
+  std::optional<Refusal> placeFile(veradozi::SaveBatch& batch, const std::string& name,
+                                   std::string_view contents) override {
     begin();
     auto result = files_.placeFile(batch, name, contents);
     end();
@@ -50,7 +50,7 @@ class MarkedFileSystem final : public FileSystem {
     end();
     return result;
   }
-  std::optional<SystemFailure> readFile(const std::string& name, std::string& contents) override {
+  std::optional<Refusal> readFile(const std::string& name, std::string& contents) override {
     return files_.readFile(name, contents);
   }
   std::vector<std::string> findFiles(std::string_view extension) override { return files_.findFiles(extension); }

@@ -160,15 +160,20 @@ TEST(PrintForm, APrintThatSucceedsLeavesScreenFormAndKeysAlone) {
 }
 
 TEST(PrintForm, AFailedPrintSaysWhyWaitsForAKeyAndKeepsTheForm) {
-  const std::string reasons[] = {
-      "lp: Error - no default destination available. (error 152)",
-      "lp: No such file or directory (error 2)",
+  struct Case {
+    Refusal refusal;
+    std::string shown;  // after "Cannot print: "
   };
-  for (const std::string& reason : reasons) {
-    SCOPED_TRACE(reason);
+  const Case cases[] = {
+      {{152, "lp: Error - no default destination available."},
+       "lp: Error - no default destination available. (error 152)"},
+      {{2, "lp: No such file or directory"}, "lp: No such file or directory (error 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
     TestPlatform t;
     t.state.form = knownForm();
-    t.printer.answer = PrintResult{false, reason};
+    t.printer.answer = c.refusal;
     // The menu in the dialogue area, and a row of the form above it.
     t.console.moveCursor(3, 4);
     t.console.writeText("0    A B C");
@@ -182,7 +187,7 @@ TEST(PrintForm, AFailedPrintSaysWhyWaitsForAKeyAndKeepsTheForm) {
 
     ASSERT_FALSE(t.terminal.shown.empty());
     expectScreen(t.terminal.shown.back(),
-                 screenWith({{3, 4, "0    A B C"}, {4, 18, "Cannot print: " + reason}}));
+                 screenWith({{3, 4, "0    A B C"}, {4, 18, "Cannot print: " + c.shown}}));
     EXPECT_EQ(t.terminal.keysTaken, 1);
     EXPECT_EQ(t.state.form, knownForm());
     EXPECT_EQ(t.failure.pendingFailure, 0);

@@ -42,7 +42,7 @@ void setUp(TestPlatform& t, std::uint8_t settings) {
   for (int i = 0; i < 40; ++i) t.files.listing.push_back("f" + std::to_string(i) + ".pin");
   t.files.refusals["ro.pin"] = veradozi::describeSystemError(EACCES);
   t.files.refusals["x.txt"] = veradozi::describeSystemError(ENOSPC);
-  if (settings & 1) t.printer.answer = veradozi::PrintResult{false, "lp: not ready (error 152)"};
+  if (settings & 1) t.printer.answer = veradozi::Refusal{152, "lp: not ready"};
   // Draws that depend on the draw's number, always below the bound.
   t.random = veradozi::testing::FixedRandom(
       [](std::size_t i, std::uint16_t n) { return static_cast<std::uint16_t>((i * 7919u + 13u) % n); });

@@ -135,7 +135,7 @@ TEST_F(ReplaceFile, FullDiskLeavesTheOldFileWholeAndNoTemporary) {
   auto failure = files.replaceFile("bank.pin", kNew);
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->code, 101);
-  EXPECT_EQ(failure->reason, "No space left on device (error 101)");
+  EXPECT_EQ(failure->text(), "No space left on device (error 101)");
   EXPECT_EQ(dir.read("bank.pin"), kOld);
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bank.pin"});
 }
@@ -146,7 +146,7 @@ TEST_F(ReplaceFile, FailedFlushIsAFailedSaveAndNotTriedAgain) {
   PosixFileSystem files(dir.path().string(), counted.calls());
   auto failure = files.replaceFile("bank.pin", kNew);
   ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->reason, "Input/output error (error 5)");
+  EXPECT_EQ(failure->text(), "Input/output error (error 5)");
   EXPECT_EQ(counted.flushed.size(), 1u);
   EXPECT_EQ(dir.read("bank.pin"), kOld);
   EXPECT_EQ(dir.names(), std::vector<std::string>{"bank.pin"});
@@ -225,7 +225,7 @@ TEST_F(ReplaceFile, RefusalsNameTheirCause) {
   for (const Case& c : cases) {
     auto failure = files.replaceFile(c.name, kNew);
     ASSERT_TRUE(failure.has_value()) << c.name;
-    EXPECT_EQ(failure->reason, c.reason) << c.name;
+    EXPECT_EQ(failure->text(), c.reason) << c.name;
   }
   ::chmod((dir / "locked").c_str(), 0700);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "locked"));
@@ -268,7 +268,7 @@ TEST(ProtectedFile, TheUserMayNotWriteIsRefusedAndUnchanged) {
     std::string reasons;
     for (const Case& c : cases) {
       auto failure = files.replaceFile(c.name, kNew);
-      reasons += c.name + ": " + (failure ? failure->reason : "replaced") + "\n";
+      reasons += c.name + ": " + (failure ? failure->text() : "replaced") + "\n";
     }
     return reasons;
   };
@@ -334,7 +334,7 @@ TEST(ProtectedFile, LinkInASharedDirectoryIsFollowedOnlyWhenItsOwnerMayAimIt) {
         dir.write("victim.pin", kOld);
       } else {
         ASSERT_TRUE(failure.has_value()) << name;
-        EXPECT_EQ(failure->reason, "Permission denied (error 5)") << name;
+        EXPECT_EQ(failure->text(), "Permission denied (error 5)") << name;
         EXPECT_EQ(dir.read("victim.pin"), kOld) << name;
       }
       EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / name)) << name;
@@ -474,7 +474,7 @@ TEST(SaveBatch, FailedDirectoryFlushNamesTheFirstFilePlacedThere) {
   auto failure = files.finishSave(batch);
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->name, "bank.pin");
-  EXPECT_EQ(failure->failure.reason, "Input/output error (error 5)");
+  EXPECT_EQ(failure->failure.text(), "Input/output error (error 5)");
 }
 
 TEST(ReadFile, GivesTheWholeFileOrTheCauseAndLeavesTheTextAlone) {
@@ -514,7 +514,7 @@ TEST(ReadFile, GivesTheWholeFileOrTheCauseAndLeavesTheTextAlone) {
     contents = "unchanged";
     auto failure = files.readFile(c.name, contents);
     ASSERT_TRUE(failure.has_value()) << c.name;
-    EXPECT_EQ(failure->reason, c.reason) << c.name;
+    EXPECT_EQ(failure->text(), c.reason) << c.name;
     EXPECT_EQ(contents, "unchanged") << c.name;
   }
 }
@@ -532,7 +532,7 @@ TEST(ReadFile, PipeIsRefusedWithoutBeingOpened) {
     std::string contents;
     auto failure = files.readFile(name, contents);
     ASSERT_TRUE(failure.has_value()) << name;
-    EXPECT_EQ(failure->reason, "Not an ordinary file (error 5)") << name;
+    EXPECT_EQ(failure->text(), "Not an ordinary file (error 5)") << name;
   }
   alignas(inotify_event) char events[4096];
   EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the pipe was opened";

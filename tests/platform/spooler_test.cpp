@@ -37,6 +37,10 @@ std::string readAll(const fs::path& path) {
   return text.str();
 }
 
+bool printed(const std::optional<Refusal>& result) { return !result; }
+// What the user is shown of a refusal; empty when the job was taken.
+std::string reasonOf(const std::optional<Refusal>& result) { return result ? result->text() : ""; }
+
 // A job that looks like a printout, with a byte above 127 in it.
 std::string sampleJob() {
   std::string job;
@@ -93,12 +97,12 @@ TEST_F(Spooler, JobGoesToTheSpoolersInputAndNothingOfTheProgramLeaksToIt) {
   close(held);
   auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
 
-  PrintResult result = SpoolerPrinter().printJob(sampleJob());
+  std::optional<Refusal> result = SpoolerPrinter().printJob(sampleJob());
 
   std::signal(SIGPIPE, oldPipe);
   close(37);
-  EXPECT_TRUE(result.printed) << result.reason;
-  EXPECT_EQ(result.reason, "");
+  EXPECT_TRUE(printed(result)) << reasonOf(result);
+  EXPECT_EQ(reasonOf(result), "");
   EXPECT_EQ(readAll(dir_ / "job"), sampleJob());
   EXPECT_EQ(readAll(dir_ / "args"), "0\n");
   // Its standard streams are pipes of the program's, never the terminal.
@@ -135,8 +139,8 @@ TEST_F(Spooler, UsesLpAndLprOnlyWhereThereIsNoLp) {
     if (c.lp) addSpooler("lp", "cat >\"$D/job\"; echo lp >>\"$D/ran\"");
     if (c.lpr) addSpooler("lpr", "cat >\"$D/job\"; echo lpr >>\"$D/ran\"");
     searchOnlyTestDirectory();
-    PrintResult result = SpoolerPrinter().printJob(sampleJob());
-    EXPECT_TRUE(result.printed) << result.reason;
+    std::optional<Refusal> result = SpoolerPrinter().printJob(sampleJob());
+    EXPECT_TRUE(printed(result)) << reasonOf(result);
     EXPECT_EQ(readAll(dir_ / "ran"), c.ran + "\n");
     EXPECT_EQ(readAll(dir_ / "job"), sampleJob());
   }
@@ -146,9 +150,9 @@ TEST_F(Spooler, NoSpoolerAtAllIsAFailureInTheSystemsWords) {
   // An lp that is not executable does not count either.
   std::ofstream(dir_ / "lp") << "#!/bin/sh\nexit 0\n";
   searchOnlyTestDirectory();
-  PrintResult result = SpoolerPrinter().printJob(sampleJob());
-  EXPECT_FALSE(result.printed);
-  EXPECT_EQ(result.reason, "lp: No such file or directory (error 2)");
+  std::optional<Refusal> result = SpoolerPrinter().printJob(sampleJob());
+  EXPECT_FALSE(printed(result));
+  EXPECT_EQ(reasonOf(result), "lp: No such file or directory (error 2)");
 }
 
 TEST_F(Spooler, ASpoolerThatCannotBeStartedIsAFailureInTheSystemsWords) {
@@ -167,9 +171,9 @@ TEST_F(Spooler, ASpoolerThatCannotBeStartedIsAFailureInTheSystemsWords) {
     std::ofstream(dir_ / "lp", std::ios::binary) << c.contents;
     fs::permissions(dir_ / "lp", fs::perms::owner_all);
     searchOnlyTestDirectory();
-    PrintResult result = SpoolerPrinter().printJob(sampleJob());
-    EXPECT_FALSE(result.printed);
-    EXPECT_EQ(result.reason, c.reason);
+    std::optional<Refusal> result = SpoolerPrinter().printJob(sampleJob());
+    EXPECT_FALSE(printed(result));
+    EXPECT_EQ(reasonOf(result), c.reason);
   }
 }
 
@@ -203,12 +207,12 @@ TEST_F(Spooler, OnlyAbsolutePathEntriesAreSearched) {
     SCOPED_TRACE("PATH=\"" + c.path + "\"");
     fs::remove(dir_ / "job");
     setenv("PATH", c.path.c_str(), 1);
-    PrintResult result = SpoolerPrinter().printJob(sampleJob());
-    EXPECT_EQ(result.printed, c.printed) << result.reason;
+    std::optional<Refusal> result = SpoolerPrinter().printJob(sampleJob());
+    EXPECT_EQ(printed(result), c.printed) << reasonOf(result);
     if (c.printed) {
       EXPECT_EQ(readAll(dir_ / "job"), sampleJob());
     } else {
-      EXPECT_EQ(result.reason, "lp: No such file or directory (error 2)");
+      EXPECT_EQ(reasonOf(result), "lp: No such file or directory (error 2)");
     }
     EXPECT_FALSE(fs::exists(dir_ / "planted-ran"));
   }
@@ -243,10 +247,10 @@ TEST_F(Spooler, ARefusalGivesTheSpoolersOwnWords) {
     addSpooler("lp", c.script);
     searchTestDirectoryFirst();
     auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
-    PrintResult result = SpoolerPrinter().printJob(c.job);
+    std::optional<Refusal> result = SpoolerPrinter().printJob(c.job);
     std::signal(SIGPIPE, oldPipe);
-    EXPECT_FALSE(result.printed);
-    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_FALSE(printed(result));
+    EXPECT_EQ(reasonOf(result), c.reason);
   }
 }
 
@@ -267,11 +271,11 @@ TEST_F(Spooler, ASpoolerThatDoesNotAnswerIsStoppedWithWhatItStarted) {
   addSpooler("lp", "sleep 30 & echo $! >\"$D/helper\"; wait");
   searchTestDirectoryFirst();
   auto start = std::chrono::steady_clock::now();
-  PrintResult result = SpoolerPrinter(milliseconds(500)).printJob(sampleJob());
+  std::optional<Refusal> result = SpoolerPrinter(milliseconds(500)).printJob(sampleJob());
   auto took = std::chrono::steady_clock::now() - start;
 
-  EXPECT_FALSE(result.printed);
-  EXPECT_EQ(result.reason, "lp did not answer within 1 second (error 152)");
+  EXPECT_FALSE(printed(result));
+  EXPECT_EQ(reasonOf(result), "lp did not answer within 1 second (error 152)");
   EXPECT_LT(took, seconds(5));
   pid_t helper = pidIn(dir_ / "helper");
   bool gone = false;
@@ -287,10 +291,10 @@ TEST_F(Spooler, AHelperLeftHoldingTheOutputDoesNotKeepThePrintWaiting) {
   addSpooler("lp", "cat >\"$D/job\"; sleep 30 & echo $! >\"$D/helper\"; exit 0");
   searchTestDirectoryFirst();
   auto start = std::chrono::steady_clock::now();
-  PrintResult result = SpoolerPrinter(seconds(20)).printJob(sampleJob());
+  std::optional<Refusal> result = SpoolerPrinter(seconds(20)).printJob(sampleJob());
   auto took = std::chrono::steady_clock::now() - start;
 
-  EXPECT_TRUE(result.printed) << result.reason;
+  EXPECT_TRUE(printed(result)) << reasonOf(result);
   EXPECT_LT(took, seconds(5));
   EXPECT_EQ(readAll(dir_ / "job"), sampleJob());
   kill(pidIn(dir_ / "helper"), SIGKILL);

@@ -58,7 +58,7 @@ TEST(PdfCommand, RefusedOutputIsReported) {
   pdf.files.files["bank.pin"] = std::string(340, '7');
   pdf.files.refusals["/full/bank.pdf"] = describeSystemError(ENOSPC);
   EXPECT_EQ(pdf.run({"bank.pin", "/full/bank.pdf", CardSize::letter}), 1);
-  EXPECT_EQ(pdf.errors.str(), "veradozi: cannot write /full/bank.pdf: " + describeSystemError(ENOSPC).reason + "\n");
+  EXPECT_EQ(pdf.errors.str(), "veradozi: cannot write /full/bank.pdf: " + describeSystemError(ENOSPC).text() + "\n");
   EXPECT_EQ(pdf.files.files.count("/full/bank.pdf"), 0u);
 }
 

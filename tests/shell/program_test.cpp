@@ -172,7 +172,7 @@ TEST(CommandLoop, BreakAtTheMenuEndsWith255) {
 
 TEST(CommandLoop, TheProgramCarriesOnAfterAFailedPrint) {
   TestPlatform t;
-  t.printer.answer = PrintResult{false, "lp: No such file or directory (error 2)"};
+  t.printer.answer = Refusal{2, "lp: No such file or directory"};
   t.terminal.line("jackpot").type(" ").type("p").type(" ").type("P").type(" ").type("X");
 
   EXPECT_EQ(runProgram(t.state, t.platform), 0);

@@ -17,8 +17,7 @@ namespace veradozi::testing {
 
 class FakeFileSystem final : public FileSystem {
  public:
-  std::optional<SystemFailure> placeFile(SaveBatch& batch, const std::string& name,
-                                         std::string_view contents) override {
+  std::optional<Refusal> placeFile(SaveBatch& batch, const std::string& name, std::string_view contents) override {
     replaced.push_back(name);
     if (auto refusal = refusals.find(name); refusal != refusals.end()) return refusal->second;
     files[name] = std::string(contents);
@@ -38,7 +37,7 @@ class FakeFileSystem final : public FileSystem {
     return std::nullopt;
   }
 
-  std::optional<SystemFailure> readFile(const std::string& name, std::string& contents) override {
+  std::optional<Refusal> readFile(const std::string& name, std::string& contents) override {
     read.push_back(name);
     if (auto refusal = refusals.find(name); refusal != refusals.end()) return refusal->second;
     auto file = files.find(name);
@@ -53,7 +52,7 @@ class FakeFileSystem final : public FileSystem {
   // What the directory search gives, in order.
   std::vector<std::string> listing;
   // Names the system refuses to write or read, with its words.
-  std::map<std::string, SystemFailure> refusals;
+  std::map<std::string, Refusal> refusals;
   // Every name asked for, in order.
   std::vector<std::string> replaced;
   std::vector<std::string> read;
