@@ -58,11 +58,11 @@ bool isCleanUtf8(std::string_view text) {
                                        : lead >= 0xF0 && lead <= 0xF4   ? 4
                                                                         : 0;
     if (length == 0 || i + length > text.size()) return false;
-    char32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    char32_t c = length == 1 ? lead : static_cast<char32_t>(lead & (0xFFu >> (length + 1)));
     for (std::size_t k = 1; k < length; ++k) {
       const auto next = static_cast<unsigned char>(text[i + k]);
       if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
+      c = (c << 6) | static_cast<char32_t>(next & 0x3Fu);
     }
     const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
     if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
