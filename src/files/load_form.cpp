@@ -36,7 +36,7 @@ void listFormFiles(Platform& platform) {
   Console& console = platform.console;
   int column = kFirstNameColumn;
   int row = kListingTop + 1;
-  for (const std::string& name : platform.files->findFiles(".pin")) {
+  for (const std::string& name : platform.files.findFiles(".pin")) {
     // Past the bottom row the move does nothing, and the names follow one
     // another where the cursor stands.
     console.moveCursor(column, row);
@@ -79,7 +79,7 @@ void loadForm(ProgramState& state, Platform& platform) {
   // The whole file is read before the form is touched, so a file that
   // cannot be read leaves the form as it was.
   std::string contents;
-  if (auto failure = platform.files->readFile(state.PinName, contents)) {
+  if (auto failure = platform.files.readFile(state.PinName, contents)) {
     reportCommandFailure(platform, "Cannot load " + state.PinName + ": " + failure->text());
   } else {
     state.form = readFormFile(contents);

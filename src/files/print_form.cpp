@@ -36,8 +36,7 @@ void printForm(ProgramState& state, Platform& platform) {
   platform.clock.currentDate(year, month, day, dayOfWeek);
   const std::string job = printedForm(state.form, dateText(year, month, day));
 
-  if (auto refusal = platform.printer->printJob(job))
-    reportCommandFailure(platform, "Cannot print: " + refusal->text());
+  if (auto refusal = platform.printer.printJob(job)) reportCommandFailure(platform, "Cannot print: " + refusal->text());
 }
 
 }  // namespace veradozi

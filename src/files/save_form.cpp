@@ -24,7 +24,7 @@ void reportSaveFailure(Platform& platform, const std::string& name, std::string_
 
 // Puts the file `name` in place as part of `batch`, or says why it could not.
 bool writeWhole(Platform& platform, SaveBatch& batch, const std::string& name, const std::string& contents) {
-  if (auto failure = platform.files->placeFile(batch, name, contents)) {
+  if (auto failure = platform.files.placeFile(batch, name, contents)) {
     reportSaveFailure(platform, name, failure->text());
     return false;
   }
@@ -39,7 +39,7 @@ bool writeBoth(ProgramState& state, Platform& platform, SaveBatch& batch) {
   if (!writeWhole(platform, batch, state.PinName, formFileText(state.form))) return false;
   // A name such as x.txt makes the text copy's name the form file's own; a
   // link can do the same. The form file is what matters.
-  if (platform.files->replacesPlaced(batch, state.FileName)) {
+  if (platform.files.replacesPlaced(batch, state.FileName)) {
     reportSaveFailure(platform, state.FileName, kTextCopyOverFormFile);
     return false;
   }
@@ -75,7 +75,7 @@ void saveForm(ProgramState& state, Platform& platform) {
   // not reported as well.
   SaveBatch batch;
   const bool written = writeBoth(state, platform, batch);
-  auto unflushed = platform.files->finishSave(batch);
+  auto unflushed = platform.files.finishSave(batch);
   if (written && unflushed) reportSaveFailure(platform, unflushed->name, unflushed->failure.text());
 }
 

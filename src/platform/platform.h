@@ -4,7 +4,6 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/failure.h"
 #include "platform/random.h"
 
 namespace veradozi {
@@ -16,9 +15,8 @@ struct Platform {
   Console& console;
   RandomSource& random;
   Clock& clock;
-  FailureState& failure;
-  FileSystem* files = nullptr;
-  Printer* printer = nullptr;
+  FileSystem& files;
+  Printer& printer;
 };
 
 }  // namespace veradozi

@@ -45,7 +45,7 @@ Ending run() {
   PosixFileSystem files;   // names without a directory part are in the working directory
   SpoolerPrinter printer;  // looks for the spooler only when asked to print
   printer.watchForEnds(*terminal);  // a signal or a hang-up ends a print at once
-  Platform platform{console, random, clock, failure, &files, &printer};
+  Platform platform{console, random, clock, files, printer};
   ProgramState state;
   try {
     int code = runProgram(state, platform);

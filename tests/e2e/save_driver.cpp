@@ -76,12 +76,11 @@ int main(int argc, char** argv) {
   const std::string label = argv[2];
   const int saves = std::atoi(argv[3]);
 
-  veradozi::testing::TestPlatform t;
+  MarkedFileSystem files;
+  veradozi::testing::TestPlatform t(files);
   const unsigned seed = label.empty() ? 0u : static_cast<unsigned char>(label[0]);
   t.random = veradozi::testing::FixedRandom(
       [seed](std::size_t i, std::uint16_t n) { return static_cast<std::uint16_t>((i * 31u + seed) % n); });
-  MarkedFileSystem files;
-  t.platform.files = &files;
 
   t.terminal.line("jackpot").type(" ").type("3").line(label).type("5").line("X7+Q");
   // A failed save waits for a key; after a good one the space is a key that

@@ -193,8 +193,7 @@ TEST(Load, FileThatCannotBeReadLeavesTheFormAsItWas) {
                          {"pipe", "Cannot load pipe.pin: Not an ordinary file (error 5)"},
                          {"/dev/./zero", "Cannot load /dev/./zero: Not an ordinary file (error 5)"},
                          {"/dev/./null", "Cannot load /dev/./null: Not an ordinary file (error 5)"}}) {
-    TestPlatform t;
-    t.platform.files = &files;
+    TestPlatform t(files);
     t.state.form = knownForm();
     t.terminal.line(c.typed).type(" ");
     loadForm(t.state, t.platform);
@@ -241,8 +240,7 @@ TEST(Load, NamesAsTheListingShowsThemOpen) {
     TempDirectory dir;
     dir.write(c.onDisk, kKnownFormFile);
     PosixFileSystem files(dir.path().string());
-    TestPlatform t;
-    t.platform.files = &files;
+    TestPlatform t(files);
     t.terminal.line(c.typed);
     loadForm(t.state, t.platform);
     EXPECT_EQ(t.terminal.shown.front().rowText(14).substr(24, std::string(c.listed).size()), c.listed) << c.typed;
@@ -266,15 +264,13 @@ TEST(SaveThenLoad, GivesBackEveryCellAndLabel) {
   form.cell(2, 6) = '\n';
   form.cell(7, 26) = '\x1a';
 
-  TestPlatform saving;
-  saving.platform.files = &files;
+  TestPlatform saving(files);
   saving.state.form = form;
   saving.terminal.line("bank");
   saveForm(saving.state, saving.platform);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.pin", "bank.txt"}));
 
-  TestPlatform loading;
-  loading.platform.files = &files;
+  TestPlatform loading(files);
   loading.terminal.line("bank");
   loadForm(loading.state, loading.platform);
   EXPECT_EQ(loading.state.form, form);

@@ -152,8 +152,7 @@ TEST(SaveForm, DiskThatFillsLeavesEveryOldFileWhole) {
     dir.write("bank.txt", "old text copy\r\n");
     FillingDisk disk{c.room};
     PosixFileSystem files(dir.path().string(), disk.calls());
-    TestPlatform t;
-    t.platform.files = &files;
+    TestPlatform t(files);
     t.state.form = knownForm();
     t.terminal.line("bank").type(" ");
     saveForm(t.state, t.platform);
@@ -170,8 +169,7 @@ TEST(SaveForm, DiskThatFillsLeavesEveryOldFileWhole) {
 TEST(SaveForm, MissingDirectoryIsReported) {
   TempDirectory dir;
   PosixFileSystem files(dir.path().string());
-  TestPlatform t;
-  t.platform.files = &files;
+  TestPlatform t(files);
   t.state.form = knownForm();
   t.terminal.line("nodir/bank").type(" ");
   saveForm(t.state, t.platform);
@@ -204,8 +202,7 @@ TEST(SaveForm, EscapeAtThePromptWritesNothingAndPutsTheScreenBack) {
 // save said nothing.
 std::optional<std::string> saveIn(const std::string& directory, const std::string& typed) {
   PosixFileSystem files(directory);
-  TestPlatform t;
-  t.platform.files = &files;
+  TestPlatform t(files);
   t.state.form = knownForm();
   t.terminal.line(typed).type(" ");
   saveForm(t.state, t.platform);
@@ -275,8 +272,7 @@ TEST(SaveForm, FlushesEachDirectoryOnceForBothFiles) {
       return ::fsync(fd);
     };
     PosixFileSystem files(dir.path().string(), calls);
-    TestPlatform t;
-    t.platform.files = &files;
+    TestPlatform t(files);
     t.state.form = knownForm();
     t.terminal.line(c.typed);
     saveForm(t.state, t.platform);

@@ -71,7 +71,7 @@ TEST(NewForm, FirstDrawPicksTheStartingLabelBySixes) {
 TEST(NewForm, WithTheSystemSourceGivesDigitsAndTenConsecutiveLabels) {
   SystemRandom random;
   TestPlatform t;
-  Platform platform{t.console, random, t.clock, t.failure};
+  Platform platform{t.console, random, t.clock, t.files, t.printer};
   std::set<int> starts;
   for (int run = 0; run < 1000; ++run) {
     ProgramState state;

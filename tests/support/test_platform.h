@@ -1,5 +1,6 @@
 // Every service of a run as a test double, wired together as the program
-// would wire the real ones.
+// would wire the real ones. A test of the real file system passes it in, in
+// place of the files in memory.
 #pragma once
 
 #include "form/form.h"
@@ -13,6 +14,9 @@
 namespace veradozi::testing {
 
 struct TestPlatform {
+  TestPlatform() : TestPlatform(nullptr) {}
+  explicit TestPlatform(FileSystem& otherFiles) : TestPlatform(&otherFiles) {}
+
   ScriptedTerminal terminal;
   FixedRandom random;
   FixedClock clock;
@@ -20,10 +24,14 @@ struct TestPlatform {
   FakeFileSystem files;
   FakePrinter printer;
   Console console{terminal, failure};
-  Platform platform{console, random, clock, failure, &files, &printer};
+  Platform platform;
   ProgramState state;
 
   const Screen& screen() const { return console.screen(); }
+
+ private:
+  explicit TestPlatform(FileSystem* otherFiles)
+      : platform{console, random, clock, otherFiles != nullptr ? *otherFiles : files, printer} {}
 };
 
 }  // namespace veradozi::testing
