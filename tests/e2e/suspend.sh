@@ -19,7 +19,18 @@ e2e_line "clear; '$VZ_BIN'"
 e2e_wait_for "Codeword:"
 
 # The program, a child of the shell in the pane.
-program_pid() { ps -o pid= --ppid "$(e2e_tmux display -p -t vz '#{pane_pid}')" | tr -d ' '; }
+# Read from /proc, which every Linux has, so the test needs no process tools.
+program_pid() {
+  local pane stat fields
+  pane=$(e2e_tmux display -p -t vz '#{pane_pid}')
+  for stat in /proc/[0-9]*/stat; do
+    fields=$(sed 's/.*) //' "$stat" 2>/dev/null) || continue
+    set -- $fields
+    [ "${2:-}" = "$pane" ] && basename "$(dirname "$stat")"
+  done
+}
+# The one-letter state of a process: T while it is stopped.
+process_state() { sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1; }
 
 # Stops the program with `how` (a key or a signal) and brings it back with
 # fg; the screen must come back as it was, and the terminal must be the
@@ -36,10 +47,10 @@ suspend_and_resume() {
     stop) kill -STOP "$pid" ;;
   esac
   for i in $(seq 200); do
-    [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] && break
+    [ "$(process_state "$pid")" = T ] && break
     sleep 0.05
   done
-  [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] || fail "the program did not stop at the $where"
+  [ "$(process_state "$pid")" = T ] || fail "the program did not stop at the $where"
   # The shell reports the stop and prompts again.
   for i in $(seq 200); do
     [ "$(e2e_screen | grep -v '^$' | tail -1)" = "$prompt" ] && break
