@@ -7,35 +7,9 @@
 
 namespace veradozi {
 
-void Console::writeText(std::string_view text, std::source_location where) {
-  screen_.write(text);
-  failure_.checkFailure(where);
-}
-
-void Console::writeText(char c, std::source_location where) {
-  screen_.put(static_cast<unsigned char>(c));
-  failure_.checkFailure(where);
-}
-
-void Console::writeText(int number, std::source_location where) {
-  screen_.write(std::to_string(number));
-  failure_.checkFailure(where);
-}
-
-void Console::writeLine(std::source_location where) {
-  screen_.newLine();
-  failure_.checkFailure(where);
-}
-
-void Console::writeLine(std::string_view text, std::source_location where) {
-  screen_.write(text);
-  screen_.newLine();
-  failure_.checkFailure(where);
-}
-
-void Console::present() {
+void Console::present(const std::source_location& where) {
   if (int error = terminal_.present(screen_); error != 0) {
-    failure_.fail(static_cast<std::uint16_t>(error));
+    stopWithReport(static_cast<std::uint16_t>(error), Location::of(where));
   }
 }
 
@@ -56,9 +30,8 @@ void Console::stopOn(const Key& key, const std::source_location& where) {
     throw StopProgram{255, "^C\r\n", 0};
   }
   if (key.kind == Key::Kind::kSignal) throw StopProgram{128 + key.code, "", key.code};
-  failure_.fail(static_cast<std::uint16_t>(key.code != 0 ? key.code : failure_code::kDeviceError));
-  failure_.checkFailure(where);
-  throw StopProgram{failure_.pendingFailure, "", 0};  // not reached: the check stops first
+  stopWithReport(static_cast<std::uint16_t>(key.code != 0 ? key.code : failure_code::kDeviceError),
+                 Location::of(where));
 }
 
 std::string Console::readLine(std::size_t maxLength, std::source_location where) {
@@ -89,8 +62,7 @@ std::optional<std::string> Console::lineUntil(std::size_t maxLength, bool escape
   };
   std::vector<Echo> echoes;
   for (;;) {
-    present();
-    failure_.checkFailure(where);
+    present(where);
     Key key = takeKey();
     switch (key.kind) {
       case Key::Kind::kCharacter:
@@ -116,7 +88,6 @@ std::optional<std::string> Console::lineUntil(std::size_t maxLength, bool escape
         break;
       case Key::Kind::kEnter:
         screen_.newLine();
-        failure_.checkFailure(where);
         if (line.size() > maxLength) line.resize(maxLength);
         return std::optional<std::string>(std::move(line));
       case Key::Kind::kEscape:
@@ -138,8 +109,7 @@ std::optional<char> Console::readCancellableKey(std::source_location where) { re
 
 std::optional<char> Console::keyUntil(bool escapeCancels, const std::source_location& where) {
   if (!keyHeld_) {  // a key held by keyPressed was waited for on this screen
-    present();
-    failure_.checkFailure(where);
+    present(where);
   }
   Key key = takeKey();
   switch (key.kind) {
@@ -164,8 +134,7 @@ std::optional<char> Console::keyUntil(bool escapeCancels, const std::source_loca
 
 bool Console::keyPressed(std::source_location where) {
   if (keyHeld_) return true;
-  present();
-  failure_.checkFailure(where);
+  present(where);
   heldKey_ = terminal_.nextKey();
   keyHeld_ = true;
   return true;

@@ -1,6 +1,7 @@
 // Console operations over the screen model: cursor moves, written text,
-// typed lines and single keys. Every text operation is followed by the
-// failure check; output is brought to the terminal before every wait.
+// typed lines and single keys. Output is brought to the terminal before every
+// wait; a terminal that fails there, or is found gone, stops the program with
+// the report for the place of the wait.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +23,7 @@ class Console {
   // What `readKey` gives for a key that types no character.
   static constexpr char kNoCharacter = 0;
 
-  Console(Terminal& terminal, FailureState& failure) : terminal_(terminal), failure_(failure) {}
+  explicit Console(Terminal& terminal) : terminal_(terminal) {}
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
@@ -30,11 +31,14 @@ class Console {
   void clearScreen() { screen_.clear(); }
   void moveCursor(int column, int row) { screen_.moveCursor(column, row); }
 
-  void writeText(std::string_view text, std::source_location where = std::source_location::current());
-  void writeText(char c, std::source_location where = std::source_location::current());
-  void writeText(int number, std::source_location where = std::source_location::current());
-  void writeLine(std::source_location where = std::source_location::current());
-  void writeLine(std::string_view text, std::source_location where = std::source_location::current());
+  void writeText(std::string_view text) { screen_.write(text); }
+  void writeText(char c) { screen_.put(static_cast<unsigned char>(c)); }
+  void writeText(int number) { screen_.write(std::to_string(number)); }
+  void writeLine() { screen_.newLine(); }
+  void writeLine(std::string_view text) {
+    screen_.write(text);
+    screen_.newLine();
+  }
 
   // Reads a typed line, echoed at the cursor, and gives its first maxLength
   // characters. Enter ends it and moves to column 1 of the next row.
@@ -53,14 +57,13 @@ class Console {
   bool keyPressed(std::source_location where = std::source_location::current());
 
  private:
-  void present();
+  void present(const std::source_location& where);
   Key takeKey();
   std::optional<std::string> lineUntil(std::size_t maxLength, bool escapeCancels, const std::source_location& where);
   std::optional<char> keyUntil(bool escapeCancels, const std::source_location& where);
   [[noreturn]] void stopOn(const Key& key, const std::source_location& where);
 
   Terminal& terminal_;
-  FailureState& failure_;
   Screen screen_;
   bool keyHeld_ = false;
   Key heldKey_;

@@ -35,8 +35,4 @@ void stopWithReport(std::uint16_t code, Location where) {
   throw StopProgram{code, formatReport(code, where), 0};
 }
 
-void FailureState::checkFailure(const std::source_location& where) const {
-  if (pendingFailure != 0) stopWithReport(pendingFailure, Location::of(where));
-}
-
 }  // namespace veradozi

@@ -1,8 +1,9 @@
-// The one failure policy: an operation that fails leaves its code pending,
-// and the check that follows every text operation turns a pending code into
-// an orderly stop with the "Runtime error" report. The stop is an exception
-// that unwinds to the program's entry, which restores the terminal first and
-// then reports, so no exit path leaves the terminal changed.
+// The one way to stop the program: a failure that cannot be gone on from (the
+// terminal is gone, the system has no random numbers) stops it at once with
+// the "Runtime error" report, and a request to end stops it with its own
+// code. The stop is an exception that unwinds to the program's entry, which
+// restores the terminal first and then reports, so no exit path leaves the
+// terminal changed. What can be gone on from is a refusal (refusal.h).
 #pragma once
 
 #include <cstdint>
@@ -43,18 +44,5 @@ std::string formatReport(std::uint16_t code, Location where);
 
 // Ends the program with the report for `code`.
 [[noreturn]] void stopWithReport(std::uint16_t code, Location where);
-
-class FailureState {
- public:
-  std::uint16_t pendingFailure = 0;
-
-  // Records a failure, keeping the first one if several arrive before a check.
-  void fail(std::uint16_t code) {
-    if (pendingFailure == 0) pendingFailure = code;
-  }
-
-  // Stops the program when a failure is pending; otherwise does nothing.
-  void checkFailure(const std::source_location& where = std::source_location::current()) const;
-};
 
 }  // namespace veradozi

@@ -38,8 +38,7 @@ Ending run() {
   } catch (const std::exception& e) {
     return Ending{1, std::string("veradozi: ") + e.what() + "\n", 0, true};
   }
-  FailureState failure;
-  Console console{*terminal, failure};
+  Console console{*terminal};
   SystemRandom random;
   SystemClock clock;
   PosixFileSystem files;   // names without a directory part are in the working directory

@@ -190,7 +190,6 @@ TEST(PrintForm, AFailedPrintSaysWhyWaitsForAKeyAndKeepsTheForm) {
                  screenWith({{3, 4, "0    A B C"}, {4, 18, "Cannot print: " + c.shown}}));
     EXPECT_EQ(t.terminal.keysTaken, 1);
     EXPECT_EQ(t.state.form, knownForm());
-    EXPECT_EQ(t.failure.pendingFailure, 0);
   }
 }
 

@@ -17,8 +17,7 @@ using testing::ScriptedTerminal;
 
 struct ConsoleFixture : ::testing::Test {
   ScriptedTerminal terminal;
-  FailureState failure;
-  Console console{terminal, failure};
+  Console console{terminal};
 };
 
 struct LineCase {
@@ -215,8 +214,7 @@ TEST_F(ConsoleFixture, FailedTerminalOutputStopsWithReport) {
 // hung up does: same code, same report, from the same place.
 TEST(ConsoleFailedWrite, StopsExactlyAsAHungUpTerminalDoes) {
   auto stopAt = [](ScriptedTerminal& terminal) {
-    FailureState failure;
-    Console console{terminal, failure};
+    Console console{terminal};
     try {
       console.writeText("Codeword:  ");
       (void)console.readKey();
@@ -250,16 +248,6 @@ TEST_F(ConsoleFixture, LostTerminalStopsWithReport) {
     FAIL() << "the lost terminal did not stop the run";
   } catch (const StopProgram& stop) {
     EXPECT_EQ(stop.exitCode, 5);
-  }
-}
-
-TEST_F(ConsoleFixture, PendingFailureStopsAtTheNextWrite) {
-  failure.fail(150);
-  try {
-    console.writeText("x");
-    FAIL() << "the pending failure was not checked";
-  } catch (const StopProgram& stop) {
-    EXPECT_EQ(stop.exitCode, 150);
   }
 }
 

@@ -31,21 +31,14 @@ TEST(FailureReport, LocationNamesFileAndLine) {
   EXPECT_EQ(formatReport(5, elsewhere).substr(21, 5), unit);
 }
 
-TEST(FailureCheck, DoesNothingWhileNoFailureIsPending) {
-  FailureState failure;
-  EXPECT_NO_THROW(failure.checkFailure());
-}
-
-TEST(FailureCheck, StopsWithThePendingCodeAndTheCallersLine) {
-  FailureState failure;
-  failure.fail(3);
-  failure.fail(5);  // the first failure is the one reported
+TEST(StopWithReport, EndsWithTheCodeAndTheReportForTheCallersLine) {
   int line = __LINE__ + 2;
   try {
-    failure.checkFailure();
+    stopWithReport(3, Location::of(std::source_location::current()));
     FAIL() << "no stop";
   } catch (const StopProgram& stop) {
     EXPECT_EQ(stop.exitCode, 3);
+    EXPECT_EQ(stop.signal, 0);
     char expected[8];
     std::snprintf(expected, sizeof expected, "%04X.", line);
     EXPECT_TRUE(std::regex_match(stop.report, std::regex("Runtime error 003 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))

@@ -20,10 +20,9 @@ struct TestPlatform {
   ScriptedTerminal terminal;
   FixedRandom random;
   FixedClock clock;
-  FailureState failure;
   FakeFileSystem files;
   FakePrinter printer;
-  Console console{terminal, failure};
+  Console console{terminal};
   Platform platform;
   ProgramState state;
 
