@@ -22,7 +22,7 @@ group_program=(build-essential cmake pkg-config libncurses-dev
 group_package=(dpkg-dev file)
 # The tests make the package too.
 group_tests=(libgtest-dev libgmock-dev libbenchmark-dev tmux strace git
-             poppler-utils mandoc clang-format
+             procps locales poppler-utils mandoc clang-format
              cups-daemon cups-client cups-bsd "${group_package[@]}")
 group_fuzz=(clang-16 libclang-rt-16-dev)
 
