@@ -46,8 +46,8 @@ std::string formFileText(const Form& form) {
   return file.text();
 }
 
-std::string dateText(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
-  return std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(int{year} - 1900);
+std::string dateText(const Date& date) {
+  return std::to_string(date.month) + "/" + std::to_string(date.day) + "/" + std::to_string(int{date.year} - 1900);
 }
 
 std::string formPicture(const Form& form, std::string_view date, PictureIndent indent) {

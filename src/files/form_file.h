@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "form/form.h"
+#include "platform/clock.h"
 
 namespace veradozi {
 
@@ -31,7 +32,7 @@ std::string formFileText(const Form& form);
 
 // The date as the text copy writes it: month/day/year - 1900, with no
 // leading zeros, so 7 March 2024 is 3/7/124.
-std::string dateText(std::uint16_t year, std::uint16_t month, std::uint16_t day);
+std::string dateText(const Date& date);
 
 // Where a picture of the form is set on its page. The header's letters
 // stand over the cells, in groups of five; the labels and the date stand

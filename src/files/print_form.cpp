@@ -3,7 +3,6 @@
 // fails; then it says why and the form stays as it was.
 #include "files/print_form.h"
 
-#include <cstdint>
 #include <string>
 
 #include "files/command_failure.h"
@@ -32,9 +31,7 @@ std::string printedForm(const Form& form, const std::string& date) {
 }  // namespace
 
 void printForm(ProgramState& state, Platform& platform) {
-  std::uint16_t year = 0, month = 0, day = 0, dayOfWeek = 0;
-  platform.clock.currentDate(year, month, day, dayOfWeek);
-  const std::string job = printedForm(state.form, dateText(year, month, day));
+  const std::string job = printedForm(state.form, dateText(platform.clock.currentDate()));
 
   if (auto refusal = platform.printer.printJob(job)) reportCommandFailure(platform, "Cannot print: " + refusal->text());
 }

@@ -43,9 +43,8 @@ bool writeBoth(ProgramState& state, Platform& platform, SaveBatch& batch) {
     reportSaveFailure(platform, state.FileName, kTextCopyOverFormFile);
     return false;
   }
-  std::uint16_t year = 0, month = 0, day = 0, dayOfWeek = 0;
-  platform.clock.currentDate(year, month, day, dayOfWeek);
-  return writeWhole(platform, batch, state.FileName, textCopyText(state.form, dateText(year, month, day)));
+  const std::string date = dateText(platform.clock.currentDate());
+  return writeWhole(platform, batch, state.FileName, textCopyText(state.form, date));
 }
 
 }  // namespace

@@ -5,19 +5,22 @@
 
 namespace veradozi {
 
+struct Date {
+  std::uint16_t year = 0;       // in full: 2024, not 24
+  std::uint16_t month = 0;      // 1 to 12
+  std::uint16_t day = 0;        // 1 to 31
+  std::uint16_t dayOfWeek = 0;  // 0 for Sunday
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Fills the full year (2024, not 24), month 1 to 12, day 1 to 31 and the
-  // day of the week, 0 for Sunday.
-  virtual void currentDate(std::uint16_t& year, std::uint16_t& month, std::uint16_t& day,
-                           std::uint16_t& dayOfWeek) = 0;
+  virtual Date currentDate() = 0;
 };
 
 class SystemClock final : public Clock {
  public:
-  void currentDate(std::uint16_t& year, std::uint16_t& month, std::uint16_t& day,
-                   std::uint16_t& dayOfWeek) override;
+  Date currentDate() override;
 };
 
 }  // namespace veradozi

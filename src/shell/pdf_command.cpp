@@ -1,7 +1,5 @@
 #include "shell/pdf_command.h"
 
-#include <cstdint>
-
 #include "files/form_file.h"
 
 namespace veradozi {
@@ -14,10 +12,8 @@ int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, st
   }
   const Form form = readFormFile(contents);
 
-  std::uint16_t year = 0, month = 0, day = 0, dayOfWeek = 0;
-  clock.currentDate(year, month, day, dayOfWeek);
   std::string pdf;
-  if (auto failure = formCardPdf(form, dateText(year, month, day), request.size, pdf)) {
+  if (auto failure = formCardPdf(form, dateText(clock.currentDate()), request.size, pdf)) {
     errors << "veradozi: " << *failure << "\n";
     return 1;
   }

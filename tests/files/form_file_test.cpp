@@ -66,7 +66,7 @@ TEST(TextCopy, DateHasNoLeadingZerosAndTheYearLess1900) {
   };
   for (const Case& c : std::vector<Case>{
            {1999, 12, 31, "12/31/99"}, {2024, 3, 7, "3/7/124"}, {2000, 1, 1, "1/1/100"}, {1905, 10, 5, "10/5/5"}}) {
-    EXPECT_EQ(dateText(c.year, c.month, c.day), c.text) << c.year << "-" << c.month << "-" << c.day;
+    EXPECT_EQ(dateText(Date{c.year, c.month, c.day}), c.text) << c.year << "-" << c.month << "-" << c.day;
   }
 }
 
