@@ -12,6 +12,7 @@
 #include <climits>
 #include <utility>
 
+#include "platform/descriptor.h"
 #include "platform/failure.h"
 #include "platform/file_names.h"
 
@@ -101,35 +102,6 @@ void keepOwner(int fd, const struct stat& old) {
   if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
   if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return;
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  int get() const { return fd_; }
-  // Gives the descriptor up to the caller.
-  int release() { return std::exchange(fd_, -1); }
-  // Closes now and gives the error number of the close, or 0.
-  int close() {
-    const int fd = std::exchange(fd_, -1);
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // Writes every byte, going on after a partial write; a write that places
 // nothing means the disk is full.
