@@ -199,9 +199,7 @@ void endIfAsked(EndWatch* ends, Child& child) {
   std::optional<Key> end = ends->pendingEnd();
   if (!end) return;
   child.stop();
-  if (end->kind == Key::Kind::kSignal) throw StopProgram{128 + end->code, "", end->code};
-  stopWithReport(static_cast<std::uint16_t>(end->code != 0 ? end->code : failure_code::kDeviceError),
-                 Location::of(std::source_location::current()));
+  stopForEnd(*end, Location::of(std::source_location::current()));
 }
 
 }  // namespace

@@ -27,11 +27,8 @@ void Console::stopOn(const Key& key, const std::source_location& where) {
     screen_.write("^C");
     screen_.newLine();
     terminal_.present(screen_);
-    throw StopProgram{255, "^C\r\n", 0};
   }
-  if (key.kind == Key::Kind::kSignal) throw StopProgram{128 + key.code, "", key.code};
-  stopWithReport(static_cast<std::uint16_t>(key.code != 0 ? key.code : failure_code::kDeviceError),
-                 Location::of(where));
+  stopForEnd(key, Location::of(where));
 }
 
 std::string Console::readLine(std::size_t maxLength, std::source_location where) {

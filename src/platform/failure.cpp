@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/terminal.h"
+
 namespace veradozi {
 
 namespace {
@@ -33,6 +35,12 @@ std::string formatReport(std::uint16_t code, Location where) {
 
 void stopWithReport(std::uint16_t code, Location where) {
   throw StopProgram{code, formatReport(code, where), 0};
+}
+
+void stopForEnd(const Key& end, Location where) {
+  if (end.kind == Key::Kind::kBreak) throw StopProgram{255, "^C\r\n", 0};
+  if (end.kind == Key::Kind::kSignal) throw StopProgram{128 + end.code, "", end.code};
+  stopWithReport(static_cast<std::uint16_t>(end.code != 0 ? end.code : failure_code::kDeviceError), where);
 }
 
 }  // namespace veradozi

@@ -45,4 +45,11 @@ std::string formatReport(std::uint16_t code, Location where);
 // Ends the program with the report for `code`.
 [[noreturn]] void stopWithReport(std::uint16_t code, Location where);
 
+struct Key;
+// Ends the program for an end the terminal has seen, a key of kind kBreak,
+// kSignal or kFailed: exit code 255 and "^C" after the break key; by the
+// signal for a request to end; with the report for a terminal that failed
+// or has gone (its error number, else the device error).
+[[noreturn]] void stopForEnd(const Key& end, Location where);
+
 }  // namespace veradozi
