@@ -310,8 +310,6 @@ CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State
 
 CursesTerminal::~CursesTerminal() = default;  // the state gives the terminal back
 
-void CursesTerminal::restore() { state_->giveBack(); }
-
 int CursesTerminal::present(const Screen& screen) {
   if (state_->curses == nullptr) return EIO;
   // The terminal shows this very screen already: nothing to send. A hang-up

@@ -42,9 +42,6 @@ class CursesTerminal final : public Terminal, public EndWatch {
   int wakeDescriptor() const override;
   std::optional<Key> pendingEnd() override;
 
-  // Gives the terminal back; safe to call more than once.
-  void restore();
-
  private:
   struct State;
   std::unique_ptr<State> state_;
