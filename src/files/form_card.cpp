@@ -190,13 +190,6 @@ void drawCropMarks(cairo_t* cr, const CardCopy& copy) {
 
 }  // namespace
 
-std::optional<CardSize> cardSizeNamed(std::string_view name) {
-  if (name == "card") return CardSize::card;
-  if (name == "a4") return CardSize::a4;
-  if (name == "letter") return CardSize::letter;
-  return std::nullopt;
-}
-
 PageExtent pageExtentOf(CardSize size) {
   switch (size) {
     case CardSize::a4:

@@ -20,8 +20,14 @@ namespace veradozi {
 
 enum class CardSize { card, a4, letter };
 
-// "card", "a4" or "letter".
-std::optional<CardSize> cardSizeNamed(std::string_view name);
+// "card", "a4" or "letter". Defined here, so that reading a command line
+// does not bring in the card's drawing.
+inline std::optional<CardSize> cardSizeNamed(std::string_view name) {
+  if (name == "card") return CardSize::card;
+  if (name == "a4") return CardSize::a4;
+  if (name == "letter") return CardSize::letter;
+  return std::nullopt;
+}
 
 // Widths and heights in PostScript points (1/72 inch).
 struct PageExtent {

@@ -18,6 +18,7 @@
 #include "platform/process_setup.h"
 #include "platform/random.h"
 #include "platform/secret_memory.h"
+#include "shell/card_program.h"
 #include "shell/options.h"
 #include "shell/program.h"
 
@@ -62,6 +63,7 @@ Ending run() {
 
 int main(int argc, char** argv) {
   const veradozi::CommandLine commandLine = veradozi::parseCommandLine(argc, argv);
+  if (commandLine.mode == veradozi::RunMode::kPdf) return veradozi::runCardProgram(argv);
   if (commandLine.mode != veradozi::RunMode::kInteractive) return veradozi::runWithoutTerminal(commandLine);
   if (!veradozi::standardStreamsAreTerminal()) {
     std::fputs("veradozi: standard input and output must be a terminal\n", stderr);

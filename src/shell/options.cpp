@@ -2,11 +2,7 @@
 
 #include <cstdio>
 #include <optional>
-#include <sstream>
 #include <vector>
-
-#include "platform/clock.h"
-#include "platform/file_system.h"
 
 namespace veradozi {
 
@@ -112,18 +108,7 @@ int runWithoutTerminal(const CommandLine& commandLine) {
     case RunMode::kRefused:
       std::fputs(commandLine.refusal.c_str(), stderr);
       return 2;
-    case RunMode::kPdf: {
-      // Names on the command line are the disk's own, UTF-8 already.
-      PosixFileSystem files(".", FileCalls::system(), PosixFileSystem::Names::kAsOnDisk);
-      SystemClock clock;
-      // The messages are gathered and then written: the standard streams'
-      // objects would be set up at every start, the interactive one too,
-      // for this one use.
-      std::ostringstream errors;
-      const int code = writeFormCard(commandLine.pdf, files, clock, errors);
-      std::fputs(errors.str().c_str(), stderr);
-      return code;
-    }
+    case RunMode::kPdf:  // the card writer's own program writes the card
     case RunMode::kInteractive:
       break;
   }

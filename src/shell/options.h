@@ -32,9 +32,9 @@ std::string helpText();
 // "veradozi X.Y.Z" and a line feed.
 std::string versionText();
 
-// Carries out every mode but kInteractive and gives the exit status: the
-// help and the version on standard output (0), a refusal on standard error
-// (2), the PDF card (0, or 1 when it cannot be written).
+// Carries out the help, the version and a refusal and gives the exit status:
+// the help and the version on standard output (0), a refusal on standard
+// error (2). The PDF card is the card writer's (card_program.h).
 int runWithoutTerminal(const CommandLine& commandLine);
 
 }  // namespace veradozi

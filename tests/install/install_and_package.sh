@@ -14,19 +14,25 @@ quiet_make() { make -C "$src" "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "make 
 # Files that the install puts under a prefix, and their modes.
 expect_installed() {
   local prefix=$1 path mode
-  for entry in "bin/veradozi 755" "share/man/man1/veradozi.1 644" "share/doc/veradozi/README.md 644"; do
+  for entry in "bin/veradozi 755" "libexec/veradozi/veradozi-card 755" "share/man/man1/veradozi.1 644" \
+    "share/doc/veradozi/README.md 644"; do
     set -- $entry
     path="$root$prefix/$1"
     [ -f "$path" ] || fail "not installed: $prefix/$1"
     mode=$(stat -c %a "$path")
     [ "$mode" = "$2" ] || fail "$prefix/$1 has mode $mode, not $2"
   done
-  [ "$(find "$root" -type f | wc -l)" = 3 ] || fail "installed more than expected: $(find "$root" -type f)"
+  [ "$(find "$root" -type f | wc -l)" = 4 ] || fail "installed more than expected: $(find "$root" -type f)"
 }
 
 quiet_make install DESTDIR="$root" PREFIX=/usr
 expect_installed /usr
 [ "$("$root/usr/bin/veradozi" --version)" = "veradozi $VZ_VERSION" ] || fail "the installed program does not answer --version"
+# --pdf finds the card writer where the install put it.
+mkdir "$INSTALL_TMP/card"
+for line in 0 1 2 3 4 5 6 7 8 9; do printf '01234567890123456789012345line%s\r\n' "$line"; done >"$INSTALL_TMP/card/f.pin"
+(cd "$INSTALL_TMP/card" && "$root/usr/bin/veradozi" --pdf f.pin f.pdf) || fail "the installed program wrote no card"
+[ "$(head -c 5 "$INSTALL_TMP/card/f.pdf")" = "%PDF-" ] || fail "the installed program's card is no PDF"
 # The manual page the install put there is the one of the source.
 cmp -s "$root/usr/share/man/man1/veradozi.1" "$src/doc/veradozi.1" || fail "the installed manual page differs"
 
@@ -34,6 +40,7 @@ quiet_make uninstall DESTDIR="$root" PREFIX=/usr
 left=$(find "$root" -type f)
 [ -z "$left" ] || fail "uninstall left: $left"
 [ -e "$root/usr/share/doc/veradozi" ] && fail "uninstall left the document directory"
+[ -e "$root/usr/libexec/veradozi" ] && fail "uninstall left the card writer's directory"
 # Shared directories stay: other programs' files live there.
 [ -d "$root/usr/bin" ] || fail "uninstall removed the shared bin directory"
 
@@ -65,7 +72,8 @@ field Depends | tr ',' '\n' | grep -q "^ *libstdc++" && fail "Depends names the 
 field Recommends | tr ',' '\n' | grep -qx " *cups-client" || fail "Recommends: $(field Recommends)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/veradozi ./usr/share/man/man1/veradozi.1 ./usr/share/doc/veradozi/README.md; do
+for path in ./usr/bin/veradozi ./usr/libexec/veradozi/veradozi-card ./usr/share/man/man1/veradozi.1 \
+  ./usr/share/doc/veradozi/README.md; do
   printf '%s\n' "$contents" | grep -qx -- "$path" || fail "the package lacks $path"
 done
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ && $2 != "root/root" {bad=1} END {exit bad}' || fail "package files not owned by root"
