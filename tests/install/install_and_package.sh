@@ -64,11 +64,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$VZ_VERSION" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 # The dependencies come from the program's shared libraries; the C++
-# run-time library is linked into the program and is none of them.
-for library in libc6 libncursesw6; do
+# run-time library is the system's, so its fixes reach the program.
+for library in libc6 libncursesw6 libstdc++6; do
   field Depends | tr ',' '\n' | grep -q "^ *$library\b" || fail "Depends lacks $library: $(field Depends)"
 done
-field Depends | tr ',' '\n' | grep -q "^ *libstdc++" && fail "Depends names the C++ run-time library: $(field Depends)"
 field Recommends | tr ',' '\n' | grep -qx " *cups-client" || fail "Recommends: $(field Recommends)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
