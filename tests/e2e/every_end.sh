@@ -26,9 +26,23 @@ chmod +x "$E2E_DIR/bin/lp"
 # caught: a caught one is not passed on to the commands the wrapper runs, so
 # the hang-up of a closing terminal could still end the mv that writes the
 # result. The program sets up its own handling of it.
+#
+# When its terminal closes, the program's process group is sent a hang-up and
+# a continue as the terminal's shell ends. A build with the leak checker runs
+# the check at the exit, and the check stops the program's threads with
+# ptrace: a continue that arrives between the attach and the stop discards
+# the stop, and the check then waits for it for ever (seen under load: the
+# program traced, spinning in sched_yield, its tracer in wait4, fifteen
+# seconds on). So the leak check is left out of the runs whose terminal is
+# closed; it has nothing to do with how the program ends, and the runs ended
+# by a signal never reach it either.
 cat >"$E2E_DIR/vz" <<WRAPPER
 #!/bin/sh
 trap '' HUP
+if [ -e "$E2E_DIR/closing" ]; then
+  ASAN_OPTIONS="\${ASAN_OPTIONS:-}\${ASAN_OPTIONS:+:}detect_leaks=0"
+  export ASAN_OPTIONS
+fi
 exec 3<&0
 PATH=$E2E_DIR/bin:/usr/bin:/bin "$real_bin" <&3 3<&- &
 pid=\$!
@@ -64,6 +78,42 @@ soon() {
   done
 }
 ended() { [ -s "$E2E_DIR/ended" ]; }
+
+# What a process is doing, for a failure report: its state, where it waits
+# in the kernel, its signals pending, blocked, ignored and caught.
+process_report() {
+  local pid=$1 name=$2
+  if [ ! -e "/proc/$pid" ]; then
+    echo "$name ($pid): gone"
+    return
+  fi
+  echo "$name ($pid): $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+  echo "  stat: $(cat "/proc/$pid/stat" 2>/dev/null)"
+  echo "  wchan: $(cat "/proc/$pid/wchan" 2>/dev/null)"
+  grep -E 'State|TracerPid|SigPnd|ShdPnd|SigBlk|SigIgn|SigCgt' "/proc/$pid/status" 2>/dev/null | sed 's/^/  /'
+  [ -r "/proc/$pid/stack" ] && sed 's/^/  stack: /' "/proc/$pid/stack" 2>/dev/null
+  local fd
+  for fd in 0 1 2; do echo "  fd $fd: $(readlink "/proc/$pid/fd/$fd" 2>/dev/null)"; done
+  local child
+  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do process_report "$child" "  child of $pid"; done
+}
+
+# Fails for the end WHERE that did not come, saying what the program and
+# its wrapper were doing, and the program again ten seconds later: a late
+# end from one that never comes.
+no_end() {
+  {
+    echo "--- after $(( ($(date +%s%N) - end_sent) / 1000000 )) ms ---"
+    process_report "$program" "program"
+    process_report "$wrapper" "wrapper"
+    echo "ended record: $(cat "$E2E_DIR/ended" 2>/dev/null || echo none)"
+    uptime
+    sleep 10
+    echo "--- ten seconds later ---"
+    process_report "$program" "program"
+  } >&2
+  fail "$1: the program did not end within five seconds"
+}
 all_gone() { local pid; for pid in "$@"; do gone "$pid" || return 1; done; }
 
 # The processes of a session, but PID itself.
@@ -99,10 +149,12 @@ declare -A closed_by
 for wait_at in code_word confirmation form label set_menu passcode save_prompt load_prompt failure print; do
   for end in TERM HUP QUIT INT closed; do
     where="$end at the $wait_at"
-    rm -f "$E2E_DIR/ended" "$E2E_DIR/program" "$E2E_DIR/spool/"*
+    rm -f "$E2E_DIR/ended" "$E2E_DIR/program" "$E2E_DIR/spool/"* "$E2E_DIR/closing"
+    [ "$end" = closed ] && touch "$E2E_DIR/closing"
     e2e_start 80 25
     soon test -s "$E2E_DIR/program" || fail "$where: the program did not start"
     program=$(cat "$E2E_DIR/program")
+    wrapper=$(cat "$E2E_DIR/pid")
     pane=$(e2e_tmux display-message -p -t vz '#{pane_pid}')
     sid=$(ps -o sid= -p "$pane" | tr -d ' ')
     go_to "$wait_at"
@@ -110,6 +162,7 @@ for wait_at in code_word confirmation form label set_menu passcode save_prompt l
     helpers=()
     [ "$wait_at" = print ] && helpers=("$(cat "$E2E_DIR/spool/spooler")" "$(cat "$E2E_DIR/spool/helper")")
 
+    end_sent=$(date +%s%N)
     if [ "$end" = closed ]; then
       e2e_tmux kill-pane -t vz
     else
@@ -123,7 +176,7 @@ for wait_at in code_word confirmation form label set_menu passcode save_prompt l
       gone "$program" && fail "$where: the program ended while the print still waited"
       kill -s KILL "${helpers[@]}"
     fi
-    soon ended || fail "$where: the program did not end within five seconds"
+    soon ended || no_end "$where"
     status=$(cat "$E2E_DIR/ended")
     # A closed terminal is a hang-up and a terminal that fails at once; the
     # program ends by whichever it meets first: by the signal, or with the
