@@ -54,12 +54,12 @@ build: setup-tests
 test: test-plain test-sanitize
 
 test-plain: build
-	ctest --preset tests -j $(JOBS)
+	@rc=0; ctest --preset tests -j $(JOBS) || rc=$$?; tools/show-skips.sh build; exit $$rc
 
 test-sanitize: setup-tests
 	$(call configure,sanitize)
 	cmake --build --preset sanitize -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
+	@rc=0; ctest --preset sanitize -j $(JOBS) || rc=$$?; tools/show-skips.sh build-sanitize; exit $$rc
 
 # A crash, leak or timeout fails and keeps its input in build-fuzz/fuzz-artifacts.
 FUZZ_SECONDS ?= 60
