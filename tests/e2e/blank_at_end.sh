@@ -26,12 +26,7 @@ expect_gone() {
 at_passcode_prompt() {
   e2e_start 80 25
   e2e_enter_code_word "$code_word"
-  e2e_keys 3
-  e2e_wait_for "Enter Label"
-  e2e_line "bank"
-  e2e_wait_for "Which set?"
-  e2e_keys 6
-  e2e_wait_for "Enter Passcode:"
+  e2e_to_passcode_prompt 3 "bank" 6
   e2e_type "$passcode"
   e2e_wait_for "$passcode"
 }
@@ -68,12 +63,7 @@ expect_gone "a resize and Ctrl-C at the passcode prompt"
 # A hidden passcode on the form screen, then X.
 e2e_start 80 25
 e2e_enter_code_word "$code_word"
-e2e_keys 3
-e2e_wait_for "Enter Label"
-e2e_line "bank"
-e2e_wait_for "Which set?"
-e2e_keys 6
-e2e_wait_for "Enter Passcode:"
+e2e_to_passcode_prompt 3 "bank" 6
 e2e_line "$passcode"
 e2e_wait_for "X to exit."
 e2e_exit_with_x "after hiding a passcode"

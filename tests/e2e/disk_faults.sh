@@ -85,12 +85,7 @@ form_rows() { e2e_screen | sed -n "$(e2e_form_row 0),$(e2e_form_row 9)p"; }
 # Hides a passcode under LABEL and saves as bank; leaves the screen at the
 # failure message, or at the form when the save works.
 change_and_save() {
-  e2e_keys 3
-  e2e_wait_for "Enter Label (6 characters)"
-  e2e_line "$1"
-  e2e_wait_for "Which set?"
-  e2e_keys 5
-  e2e_wait_for "Enter Passcode:"
+  e2e_to_passcode_prompt 3 "$1" 5
   e2e_line "X7+Q"
   e2e_wait_for "X to exit."
   saved_rows=$(form_rows)

@@ -13,14 +13,9 @@ directory_state() { (cd "$(e2e_dir)" && for f in * .[!.]*; do [ -e "$f" ] && sta
 
 # Waits for the form screen, then expects it to be exactly `want`.
 expect_form_screen() {
-  local want=$1 where=$2 i
+  local want=$1 where=$2
   e2e_wait_row 22 "X to exit."
-  for i in $(seq 40); do
-    [ "$(e2e_screen)" = "$want" ] && return 0
-    sleep 0.05
-  done
-  diff <(printf '%s\n' "$want") <(e2e_screen) >&2
-  fail "Escape at the $where did not bring the form screen back as it was"
+  e2e_wait_screen "$want" || fail "Escape at the $where did not bring the form screen back as it was"
 }
 
 e2e_start 80 25
@@ -31,12 +26,7 @@ e2e_keys s
 e2e_wait_for "Save file to:"
 e2e_line "keep"
 e2e_wait_row 22 "X to exit."
-e2e_keys 3
-e2e_wait_for "Enter Label (6 characters)"
-e2e_line "bank"
-e2e_wait_for "Which set?"
-e2e_keys 2
-e2e_wait_for "Enter Passcode:"
+e2e_to_passcode_prompt 3 "bank" 2
 e2e_line "QZ"
 e2e_wait_row 22 "X to exit."
 [ "$(read_back 3 2)" = "QZ" ] || fail "the passcode was not hidden"
@@ -58,12 +48,7 @@ e2e_wait_for "Which set?"
 e2e_keys 9 Escape
 expect_form_screen "$form" "set menu"
 
-e2e_keys 3
-e2e_wait_for "Enter Label (6 characters)"
-e2e_line "car"
-e2e_wait_for "Which set?"
-e2e_keys 1
-e2e_wait_for "Enter Passcode:"
+e2e_to_passcode_prompt 3 "car" 1
 e2e_type "12"
 e2e_keys Escape
 expect_form_screen "$form" "passcode prompt"

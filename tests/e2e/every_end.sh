@@ -8,19 +8,7 @@
 . "$(dirname "$0")/lib.sh"
 
 real_bin=$VZ_BIN
-mkdir -p "$E2E_DIR/bin" "$E2E_DIR/spool"
-# A spooler that takes the job and never answers, and a helper it starts;
-# both write their process numbers down.
-cat >"$E2E_DIR/bin/lp" <<SPOOLER
-#!/bin/sh
-PATH=/usr/bin:/bin
-D=$E2E_DIR/spool
-echo \$\$ >"\$D/s.tmp"; mv "\$D/s.tmp" "\$D/spooler"
-sleep 3600 & echo \$! >"\$D/h.tmp"; mv "\$D/h.tmp" "\$D/helper"
-cat >/dev/null
-wait
-SPOOLER
-chmod +x "$E2E_DIR/bin/lp"
+e2e_hung_spooler
 # The program runs as a child of this wrapper, which outlives a closed
 # terminal to write down how the program ended. The hang-up is ignored, not
 # caught: a caught one is not passed on to the commands the wrapper runs, so

@@ -49,12 +49,7 @@ for row in 4 5 6 8 9 10 11 12 13; do
 done
 
 # A passcode as long as the code word takes every column the code word names.
-e2e_keys 0
-e2e_wait_for "Enter Label (6 characters)"
-e2e_line "mail"
-e2e_wait_for "Which set?"
-e2e_keys 3
-e2e_wait_for "Enter Passcode:"
+e2e_to_passcode_prompt 0 "mail" 3
 e2e_line "secrets"
 e2e_wait_for "X to exit."
 [ "$(read_back 0 7)" = "secrets" ] || fail "line 0 gives back '$(read_back 0 7)', not secrets"

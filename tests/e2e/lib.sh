@@ -12,6 +12,10 @@
 #   e2e_screen                 the screen now, one line a row
 #   e2e_row N                  row N (1-based) of the screen
 #   e2e_wait_exit [SECS]       wait for the program to end; prints its status
+#   e2e_wait_screen WANT [SECS] wait until the screen is exactly WANT
+#   e2e_wait_file FILE [SECS]  wait until FILE holds something
+#   e2e_to_passcode_prompt DIGIT LABEL SET   from the form to the passcode prompt
+#   e2e_hung_spooler           an lp in $E2E_DIR/bin that never answers
 #   e2e_exit_with_x WHEN       press X and expect exit code 0 (WHEN names the moment)
 #   e2e_read_back WORD LINE N  the first N characters of form line LINE under WORD
 #   e2e_form_row LINE          the screen row of form line LINE (0 to 9)
@@ -147,6 +151,56 @@ e2e_read_back() {
 
 e2e_stty_before() { cat "$E2E_DIR/stty.before"; }
 e2e_stty_after() { cat "$E2E_DIR/stty.after"; }
+
+# From the form screen to the passcode prompt of line DIGIT: the line's key,
+# LABEL at the label prompt, then the set menu's key SET.
+e2e_to_passcode_prompt() {
+  e2e_keys "$1"
+  e2e_wait_for "Enter Label (6 characters)"
+  e2e_line "$2"
+  e2e_wait_for "Which set?"
+  e2e_keys "$3"
+  e2e_wait_for "Enter Passcode:"
+}
+
+# Puts a spooler that takes the job and never answers in $E2E_DIR/bin/lp.
+# It and a helper it starts write their process numbers to the files
+# spooler and helper of $E2E_DIR/spool.
+e2e_hung_spooler() {
+  mkdir -p "$E2E_DIR/bin" "$E2E_DIR/spool"
+  cat >"$E2E_DIR/bin/lp" <<SPOOLER
+#!/bin/sh
+PATH=/usr/bin:/bin
+D=$E2E_DIR/spool
+echo \$\$ >"\$D/s.tmp"; mv "\$D/s.tmp" "\$D/spooler"
+sleep 3600 & echo \$! >"\$D/h.tmp"; mv "\$D/h.tmp" "\$D/helper"
+cat >/dev/null
+wait
+SPOOLER
+  chmod +x "$E2E_DIR/bin/lp"
+}
+
+# Waits until FILE exists and is not empty; false after SECS (default 5).
+e2e_wait_file() {
+  local file=$1 secs=${2:-5} i
+  for i in $(seq $((secs * 20))); do
+    [ -s "$file" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits until the screen is exactly WANT; after SECS (default 2) shows how it
+# differs and gives false.
+e2e_wait_screen() {
+  local want=$1 secs=${2:-2} i
+  for i in $(seq $((secs * 20))); do
+    [ "$(e2e_screen)" = "$want" ] && return 0
+    sleep 0.05
+  done
+  diff <(printf '%s\n' "$want") <(e2e_screen) >&2
+  return 1
+}
 
 # Enters a code word and passes its confirmation; leaves the form screen up.
 e2e_enter_code_word() {

@@ -44,20 +44,10 @@ check_memory() {
   [ "$(count_of "$CODE_WORD" "$everything")" -gt 0 ] || fail "the search does not see the code word in the memory"
 
   # A passcode hidden, then another typed and not entered.
-  e2e_keys 3
-  e2e_wait_for "Enter Label"
-  e2e_line "bank"
-  e2e_wait_for "Which set?"
-  e2e_keys 6
-  e2e_wait_for "Enter Passcode:"
+  e2e_to_passcode_prompt 3 "bank" 6
   e2e_line "$hidden"
   e2e_wait_for "X to exit."
-  e2e_keys 5
-  e2e_wait_for "Enter Label"
-  e2e_line "mail"
-  e2e_wait_for "Which set?"
-  e2e_keys 6
-  e2e_wait_for "Enter Passcode:"
+  e2e_to_passcode_prompt 5 "mail" 6
   e2e_type "$typed"
   e2e_wait_for "$typed"
 

@@ -4,19 +4,7 @@
 . "$(dirname "$0")/lib.sh"
 
 real_bin=$VZ_BIN
-mkdir -p "$E2E_DIR/bin" "$E2E_DIR/spool"
-# The spooler takes the job and waits for ever, and so does a helper it starts;
-# both write their process numbers down.
-cat >"$E2E_DIR/bin/lp" <<SPOOLER
-#!/bin/sh
-PATH=/usr/bin:/bin
-D=$E2E_DIR/spool
-echo \$\$ >"\$D/s.tmp"; mv "\$D/s.tmp" "\$D/spooler"
-sleep 3600 & echo \$! >"\$D/h.tmp"; mv "\$D/h.tmp" "\$D/helper"
-cat >/dev/null
-wait
-SPOOLER
-chmod +x "$E2E_DIR/bin/lp"
+e2e_hung_spooler
 printf '#!/bin/sh\nPATH=%s:/usr/bin:/bin exec %s\n' "$E2E_DIR/bin" "$real_bin" >"$E2E_DIR/vz"
 chmod +x "$E2E_DIR/vz"
 VZ_BIN="$E2E_DIR/vz"
@@ -52,11 +40,7 @@ start_hung_print() {
   e2e_start 80 25
   e2e_enter_code_word "jackpot"
   e2e_keys p
-  for _ in $(seq 100); do
-    [ -s "$E2E_DIR/spool/helper" ] && break
-    sleep 0.05
-  done
-  [ -s "$E2E_DIR/spool/helper" ] || fail "the spooler did not start"
+  e2e_wait_file "$E2E_DIR/spool/helper" || fail "the spooler did not start"
   program=$(cat "$E2E_DIR/pid")
   spooler=$(cat "$E2E_DIR/spool/spooler")
   helper=$(cat "$E2E_DIR/spool/helper")

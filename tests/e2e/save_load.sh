@@ -11,12 +11,7 @@ form_rows() { e2e_screen | sed -n '4,13p'; }
 
 e2e_start 80 25
 e2e_enter_code_word "jackpot"
-e2e_keys 3
-e2e_wait_for "Enter Label (6 characters)"
-e2e_line "bank"
-e2e_wait_for "Which set?"
-e2e_keys 5
-e2e_wait_for "Enter Passcode:"
+e2e_to_passcode_prompt 3 "bank" 5
 e2e_line "X7+Q"
 e2e_wait_for "X to exit."
 [ "$(read_back 3 4)" = "X7+Q" ] || fail "the passcode was not hidden: $(read_back 3 4)"

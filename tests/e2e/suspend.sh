@@ -75,12 +75,7 @@ suspend_and_resume() {
     e2e_tmux capture-pane -p -S - -t vz | grep -qx LEAKED && fail "keys typed after Ctrl-Z ran in the shell"
   fi
   e2e_line "fg"
-  for i in $(seq 100); do
-    [ "$(e2e_screen)" = "$before" ] && return 0
-    sleep 0.05
-  done
-  diff <(printf '%s\n' "$before") <(e2e_screen) >&2
-  fail "fg did not bring back the screen of the $where"
+  e2e_wait_screen "$before" 5 || fail "fg did not bring back the screen of the $where"
 }
 
 # Half a code word, then the suspend key; the rest after fg.
@@ -93,12 +88,7 @@ e2e_type " "
 e2e_wait_for "X to exit."
 
 # In the middle of the passcode, in the line editor.
-e2e_keys 3
-e2e_wait_for "Enter Label (6 characters)"
-e2e_line "bank"
-e2e_wait_for "Which set?"
-e2e_keys 2
-e2e_wait_for "Enter Passcode:"
+e2e_to_passcode_prompt 3 "bank" 2
 e2e_type "AB"
 e2e_wait_row 20 "Enter Passcode: AB"
 suspend_and_resume "passcode prompt" key

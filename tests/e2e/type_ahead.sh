@@ -47,29 +47,17 @@ end_with_burst "X at the form screen" 0 X
 
 start_shell
 e2e_enter_code_word "jackpot"
-e2e_keys 3
-e2e_wait_for "Enter Label"
-e2e_line "bank"
-e2e_wait_for "Which set?"
-e2e_keys 6
-e2e_wait_for "Enter Passcode:"
+e2e_to_passcode_prompt 3 "bank" 6
 e2e_type "Sec"
 end_with_burst "Ctrl-C at the passcode prompt" 255 C-c
 
 # Keys typed while a print waits on a spooler that never answers, then a
 # request to end: the program ends, and the keys go with it.
-mkdir -p "$E2E_DIR/bin" "$E2E_DIR/spool"
-printf '#!/bin/sh\necho $$ >%s/spooler.tmp; mv %s/spooler.tmp %s/spooler\ncat >/dev/null; exec sleep 3600\n' \
-  "$E2E_DIR/spool" "$E2E_DIR/spool" "$E2E_DIR/spool" >"$E2E_DIR/bin/lp"
-chmod +x "$E2E_DIR/bin/lp"
+e2e_hung_spooler
 start_shell "$E2E_DIR/bin:/usr/bin:/bin"
 e2e_enter_code_word "jackpot"
 e2e_keys p
-for _ in $(seq 100); do
-  [ -s "$E2E_DIR/spool/spooler" ] && break
-  sleep 0.05
-done
-[ -s "$E2E_DIR/spool/spooler" ] || fail "the spooler did not start"
+e2e_wait_file "$E2E_DIR/spool/spooler" || fail "the spooler did not start"
 parent_of() { awk '{print $4}' "/proc/$1/stat"; }
 program=$(parent_of "$(parent_of "$(cat "$E2E_DIR/spool/spooler")")")
 e2e_keys 'echo LEAKED' Enter
