@@ -48,13 +48,6 @@ WRAPPER
 chmod +x "$E2E_DIR/vz"
 VZ_BIN="$E2E_DIR/vz"
 
-# Gone, or only waiting to be reaped.
-gone() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
-  [ -z "$state" ] || [ "$state" = Z ]
-}
-
 # COMMAND...: true as soon as it holds, false when it still fails after five
 # seconds (an end waits for nothing; the margin is for a loaded machine).
 soon() {
@@ -102,7 +95,7 @@ no_end() {
   } >&2
   fail "$1: the program did not end within five seconds"
 }
-all_gone() { local pid; for pid in "$@"; do gone "$pid" || return 1; done; }
+all_gone() { local pid; for pid in "$@"; do e2e_gone "$pid" || return 1; done; }
 
 # The processes of a session, but PID itself.
 session_others() {
@@ -161,7 +154,7 @@ for wait_at in code_word confirmation form label set_menu passcode save_prompt l
       # none: the break is held, not lost, until the print comes back, here
       # because the spooler and its helper go away.
       sleep 0.5
-      gone "$program" && fail "$where: the program ended while the print still waited"
+      e2e_gone "$program" && fail "$where: the program ended while the print still waited"
       kill -s KILL "${helpers[@]}"
     fi
     soon ended || no_end "$where"

@@ -180,6 +180,13 @@ SPOOLER
   chmod +x "$E2E_DIR/bin/lp"
 }
 
+# Whether process PID is gone, or only waiting to be reaped.
+e2e_gone() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
 # Waits until FILE exists and is not empty; false after SECS (default 5).
 e2e_wait_file() {
   local file=$1 secs=${2:-5} i

@@ -9,13 +9,6 @@ printf '#!/bin/sh\nPATH=%s:/usr/bin:/bin exec %s\n' "$E2E_DIR/bin" "$real_bin" >
 chmod +x "$E2E_DIR/vz"
 VZ_BIN="$E2E_DIR/vz"
 
-# Gone, or only waiting to be reaped.
-gone() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
-  [ -z "$state" ] || [ "$state" = Z ]
-}
-
 # Whether every process named is gone within a second; says how long it took.
 all_gone_within_a_second() {
   local start deadline pid left
@@ -23,7 +16,7 @@ all_gone_within_a_second() {
   deadline=$((start + 1000000000))
   while :; do
     left=0
-    for pid in "$@"; do gone "$pid" || left=1; done
+    for pid in "$@"; do e2e_gone "$pid" || left=1; done
     if [ "$left" = 0 ]; then
       echo "gone after $(( ($(date +%s%N) - start) / 1000000 )) ms: $*"
       return 0
@@ -45,7 +38,7 @@ start_hung_print() {
   spooler=$(cat "$E2E_DIR/spool/spooler")
   helper=$(cat "$E2E_DIR/spool/helper")
   sleep 0.2
-  gone "$program" && fail "the program ended while the print waited"
+  e2e_gone "$program" && fail "the program ended while the print waited"
 }
 
 for sig in TERM HUP QUIT KILL; do
