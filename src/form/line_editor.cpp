@@ -73,10 +73,12 @@ bool belongsToSet(std::string_view text, std::string_view pool) {
 
 bool askLineEntry(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
-  // Put back on Escape: the marker, the new label and the prompts go.
+  // Put back on Escape: the marker, the new label and the prompts go, and
+  // so does a passcode that was refused before the Escape.
   const Screen before = console.screen();
   const auto cancel = [&] {
     console.screen() = before;
+    wipe(state.Passcode);
     return false;
   };
   state.LineNo = state.choiceKey - '0';
@@ -87,7 +89,7 @@ bool askLineEntry(ProgramState& state, Platform& platform) {
   blankDialogueRows(console);
   console.moveCursor(1, kDialogueTop);
   console.writeText("Enter Label (6 characters) ");
-  const std::optional<std::string> label = console.readCancellableLine(kLabelLength);
+  const std::optional<SecretString> label = console.readCancellableLine(kLabelLength);
   if (!label) return cancel();
   assignBounded(state.Label, *label, kLabelLength);
   state.Label.resize(kLabelLength, ' ');
@@ -107,7 +109,7 @@ bool askLineEntry(ProgramState& state, Platform& platform) {
     console.writeLine("Characters:  " + state.SetName);
     console.moveCursor(kPassPromptColumn, dialogueRow(kPasscodeOffset));
     console.writeText("Enter Passcode: ");
-    std::optional<std::string> passcode = console.readCancellableLine(kStringLength);
+    std::optional<SecretString> passcode = console.readCancellableLine(kStringLength);
     if (!passcode) return cancel();
     storeSecret(state.Passcode, *passcode, kStringLength);
     wipe(*passcode);

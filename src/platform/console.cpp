@@ -31,23 +31,23 @@ void Console::stopOn(const Key& key, const std::source_location& where) {
   stopForEnd(key, Location::of(where));
 }
 
-std::string Console::readLine(std::size_t maxLength, std::source_location where) {
+SecretString Console::readLine(std::size_t maxLength, std::source_location where) {
   return *lineUntil(maxLength, false, where);
 }
 
-std::optional<std::string> Console::readCancellableLine(std::size_t maxLength, std::source_location where) {
+std::optional<SecretString> Console::readCancellableLine(std::size_t maxLength, std::source_location where) {
   return lineUntil(maxLength, true, where);
 }
 
-std::optional<std::string> Console::lineUntil(std::size_t maxLength, bool escapeCancels,
-                                              const std::source_location& where) {
-  std::string line;
+std::optional<SecretString> Console::lineUntil(std::size_t maxLength, bool escapeCancels,
+                                               const std::source_location& where) {
+  SecretString line;
   // Room for the longest line from the start, so the line is never moved to
   // a larger place and leaves no copy behind; whatever stays here is wiped on
   // every way out, a stop included.
   line.reserve(kLineCapacity);
   struct Wiper {
-    std::string& text;
+    SecretString& text;
     ~Wiper() { wipe(text); }
   } wiper{line};
   // Where each echoed character was written, with the scroll count at the
@@ -86,7 +86,7 @@ std::optional<std::string> Console::lineUntil(std::size_t maxLength, bool escape
       case Key::Kind::kEnter:
         screen_.newLine();
         if (line.size() > maxLength) line.resize(maxLength);
-        return std::optional<std::string>(std::move(line));
+        return std::optional<SecretString>(std::move(line));
       case Key::Kind::kEscape:
         if (escapeCancels) return std::nullopt;
         break;
