@@ -11,12 +11,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -26,31 +28,11 @@
 #include "platform/locale_glyphs.h"
 #include "platform/key_decoding.h"
 #include "platform/process_setup.h"
+#include "platform/terminal_signals.h"
 
 namespace veradozi {
 
 namespace {
-
-// Signals are only recorded here; everything else happens in the key wait,
-// outside the handler. The pipe wakes that wait.
-volatile std::sig_atomic_t gSignalSeen[NSIG] = {};
-int gWakeWrite = -1;
-
-void onSignal(int signo) {
-  int savedErrno = errno;
-  if (signo > 0 && signo < NSIG) gSignalSeen[signo] = 1;
-  if (gWakeWrite >= 0) {
-    char byte = 1;
-    (void)!write(gWakeWrite, &byte, 1);
-  }
-  errno = savedErrno;
-}
-
-bool takeSignal(int signo) {
-  if (!gSignalSeen[signo]) return false;
-  gSignalSeen[signo] = 0;
-  return true;
-}
 
 constexpr KeyCodes kKeyCodes{OK, KEY_CODE_YES, KEY_RESIZE, KEY_BACKSPACE, KEY_ENTER, KEY_BREAK};
 
@@ -78,20 +60,23 @@ struct CursesTerminal::State {
   SCREEN* curses = nullptr;
   termios original{};  // the terminal's settings as the program found them
   bool haveOriginal = false;
-  std::array<struct sigaction, kCaughtSignals.size()> oldActions{};
-  int wakeRead = -1;
-  int wakeWrite = -1;
+  int output = -1;  // the library's own descriptor of the terminal
+  FILE* outputFile = nullptr;
 
-  LocaleGlyphs glyphs;   // what each byte is shown as
-  Screen model;          // the last screen the program presented
+  LocaleGlyphs glyphs;  // what each byte is shown as
+  Screen model;         // the last screen the program presented
   bool haveModel = false;
-  Screen painted;        // what the terminal shows now
+  Screen painted;  // what the terminal shows now
   bool paintedValid = false;
   bool tooSmall = false;
   // Whether curses may hold typed bytes that the terminal no longer shows
   // as readable; a wait in the operating system would not see them.
   bool libraryMayHoldInput = true;
   KeyDecoder decoder{kKeyCodes};
+  // Keys typed while the program waited on something else, for the next
+  // key reads.
+  std::deque<Key> keptKeys;
+  static constexpr std::size_t kKeptKeys = 256;
 
   // The fewest rows that show every row the program writes.
   int rowsNeeded() const { return Screen::kRows - spareTopRows; }
@@ -102,31 +87,6 @@ struct CursesTerminal::State {
   std::string tooSmallText() const {
     return "Please make the terminal at least " + std::to_string(Screen::kColumns) + " columns by " +
            std::to_string(rowsNeeded()) + " rows.";
-  }
-
-  void installHandlers() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
-    wakeRead = fds[0];
-    wakeWrite = fds[1];
-    gWakeWrite = wakeWrite;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no restart: a signal must end the wait
-    for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
-      sigaction(kCaughtSignals[i], &action, &oldActions[i]);
-    }
-  }
-
-  void removeHandlers() {
-    for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
-      sigaction(kCaughtSignals[i], &oldActions[i], nullptr);
-    }
-    gWakeWrite = -1;
-    close(wakeRead);
-    close(wakeWrite);
-    wakeRead = wakeWrite = -1;
   }
 
   void paintCell(int column, int row, unsigned char byte) {
@@ -174,6 +134,7 @@ struct CursesTerminal::State {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       resize_term(size.ws_row, size.ws_col);
     }
+    prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
     // Every row is sent again, but row by row: a clear of the whole screen
     // would make some terminals (tmux, many terminal windows) keep what it
     // cleared in their scrollback, an echoed passcode among it.
@@ -182,6 +143,26 @@ struct CursesTerminal::State {
     paintedValid = false;
     tooSmall = false;
     paint();
+  }
+
+  // The bytes that blank every row the program paints, one row at a time
+  // for the reason above, and then give the terminal back: normal
+  // attributes, the cursor shown, the keypad and the screen the shell had.
+  static std::string blanking() {
+    const auto capability = [](const char* name) -> std::string {
+      const char* text = tigetstr(name);
+      return text != nullptr && text != reinterpret_cast<const char*>(-1) ? text : "";
+    };
+    const std::string cup = capability("cup");
+    const std::string clearToEnd = capability("el");
+    std::string bytes = capability("sgr0");
+    const int rows = std::min(LINES, Screen::kRows);
+    for (int row = 0; row < rows && !cup.empty(); ++row) {
+      bytes += tiparm(cup.c_str(), row, 0);
+      bytes += clearToEnd.empty() ? std::string(static_cast<std::size_t>(std::min(COLS, Screen::kColumns)), ' ')
+                                  : clearToEnd;
+    }
+    return bytes + capability("cnorm") + capability("rmkx") + capability("rmcup");
   }
 
   // Gives the terminal back and stops, as the shell's suspend key does, then
@@ -197,10 +178,16 @@ struct CursesTerminal::State {
     // Keys typed after the suspend key and not yet read would go to the
     // shell, which would run them as a command.
     tcflush(STDIN_FILENO, TCIFLUSH);
+    stopProcessGroup();
+    forgetSignal(SIGTSTP);
+    forgetSignal(SIGCONT);
+    resume();
+  }
 
-    // The default action stops the whole process group, so a job-control
-    // shell sees its job stopped. In a group that no shell controls the
-    // signal is dropped and the program simply goes on.
+  // The default action stops the whole process group, so a job-control
+  // shell sees its job stopped. In a group that no shell controls the
+  // signal is dropped and the program simply goes on.
+  static void stopProcessGroup() {
     struct sigaction stop {};
     struct sigaction ours {};
     stop.sa_handler = SIG_DFL;
@@ -214,17 +201,123 @@ struct CursesTerminal::State {
     // Here again after the shell continued the job.
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
-    gSignalSeen[SIGTSTP] = 0;
-    gSignalSeen[SIGCONT] = 0;
-    resume();
   }
 
   // Takes the terminal again after the program was stopped, by its own
   // suspend or by a stop it could not catch: while it was stopped the shell
-  // set the terminal's modes to its own and wrote over the screen.
+  // set the terminal's modes to its own and wrote over the screen. Not when
+  // an end came meanwhile (a shell kills a stopped job with a terminate and
+  // a continue): the end is seen next, and a program in the background that
+  // changed the terminal would be stopped again.
   void resume() {
+    if (endBegun()) return;
     reset_prog_mode();
     resize();  // the size may have changed meanwhile; every row is sent again
+  }
+
+  // The end a recorded signal asks for. The other signals are dealt with on
+  // the way: a resize, a suspend, a continue; after the last two, what was
+  // seen waiting to be read may have gone elsewhere.
+  std::optional<Key> takeSignals(bool& inputWaits) {
+    for (const CaughtSignal& caught : kCaughtSignals) {
+      if (!takeSignal(caught.signo)) continue;
+      switch (caught.role) {
+        case SignalRole::kBreak:
+          return Key::of(Key::Kind::kBreak);
+        case SignalRole::kEnd:
+          return Key::of(Key::Kind::kSignal, caught.signo);
+        case SignalRole::kResize:
+          resize();
+          break;
+        case SignalRole::kSuspend:
+          suspend();
+          inputWaits = false;
+          break;
+        case SignalRole::kContinue:
+          resume();
+          inputWaits = false;
+          break;
+        case SignalRole::kCrash:
+          break;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Blocks in the operating system until a key, a signal or a hang-up (of
+  // the output too). Gives the failure that ends the wait, if any.
+  std::optional<Key> waitForInput(bool& inputWaits) {
+    std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signalWakeDescriptor(), POLLIN, 0},
+                                   pollfd{STDOUT_FILENO, 0, 0}};
+    if (poll(waits.data(), waits.size(), -1) < 0) {
+      if (errno == EINTR) return std::nullopt;
+      return Key::of(Key::Kind::kFailed, errno);
+    }
+    if (waits[1].revents & POLLIN) drainSignalWakes();
+    if ((waits[0].revents | waits[2].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
+      return Key::of(Key::Kind::kFailed, EIO);
+    }
+    inputWaits = (waits[0].revents & POLLIN) != 0;
+    return std::nullopt;
+  }
+
+  // One read and its key, if it makes one. Input the wait saw is read at
+  // once, in one read. Otherwise the read must not wait: what it finds is in
+  // the library's own buffer, or follows an Escape within the library's wait
+  // for the rest of a key.
+  std::optional<Key> readKey(bool& inputWaits) {
+    const bool afterWait = inputWaits;
+    inputWaits = false;
+    nodelay(stdscr, afterWait ? FALSE : TRUE);
+    wint_t typed = 0;
+    const int got = get_wch(&typed);
+    if (got == ERR && afterWait && State::endOfInput()) return Key::of(Key::Kind::kFailed, EIO);
+    // The library reads a byte at a time and keeps what it read beyond a
+    // key only after an Escape or a byte outside ASCII; once a plain key
+    // came straight from the terminal, its buffer is empty.
+    libraryMayHoldInput = got != ERR && !(afterWait && got == OK && typed < 128 && typed != 27);
+    const DecodedKey decoded = decoder.decode({got, static_cast<std::uint32_t>(typed)}, tooSmall);
+    switch (decoded.action) {
+      case DecodedKey::Action::kKey:
+        return decoded.key;
+      case DecodedKey::Action::kIgnore:
+      case DecodedKey::Action::kWait:
+        break;
+      case DecodedKey::Action::kResize:
+        resize();
+        break;
+      case DecodedKey::Action::kSuspend:
+        suspend();
+        libraryMayHoldInput = true;
+        break;
+    }
+    return std::nullopt;
+  }
+
+  // Reads what was typed while the program waits on something else than a
+  // key (a print). The break key, or an end met on the way, is given; every
+  // other key is kept for the key reads that follow, up to a keyboard
+  // buffer's worth.
+  std::optional<Key> keepTypedKeys() {
+    for (;;) {
+      pollfd probe{STDIN_FILENO, POLLIN, 0};
+      bool inputWaits = poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0;
+      if (!inputWaits && !libraryMayHoldInput) return std::nullopt;
+      std::optional<Key> key = readKey(inputWaits);
+      if (!key) continue;
+      if (isEnd(*key)) return key;
+      if (keptKeys.size() < kKeptKeys) keptKeys.push_back(*key);
+    }
+  }
+
+  static bool isEnd(const Key& key) {
+    return key.kind == Key::Kind::kBreak || key.kind == Key::Kind::kSignal || key.kind == Key::Kind::kFailed;
+  }
+
+  // Gives `key` to the program; an end starts the time its writes may take.
+  static Key handOut(Key key) {
+    if (isEnd(key)) beginEnd();
+    return key;
   }
 
   // After a read that found nothing although the terminal was readable:
@@ -242,6 +335,9 @@ struct CursesTerminal::State {
     pollfd probe{fd, 0, 0};
     return poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   }
+
+  void takeOver();
+  void startCurses();
 };
 
 std::optional<std::string> terminalRefusal() {
@@ -261,42 +357,60 @@ std::optional<std::string> terminalRefusal() {
   return std::nullopt;
 }
 
-CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State>(spareTopRows)) {
-  if (std::optional<std::string> refusal = terminalRefusal()) throw std::runtime_error(*refusal);
-  // The terminal is driven in the user's own character set.
-  std::setlocale(LC_ALL, "");
-  state_->glyphs = LocaleGlyphs::ofCurrentLocale();
-
-  // Each step leaves its inverse on the undo list, which the state runs in
-  // reverse on every way out, a failed set-up included.
-  // Our handlers go in first: curses then leaves these signals alone.
-  State& state = *state_;
-  state.installHandlers();
-  state.undo.emplace_back([&state] { state.removeHandlers(); });
-  state.undo.emplace_back([] {
+// Each step leaves its inverse on the undo list, which the state runs in
+// reverse on every way out, a failed set-up included. The handlers go in
+// first: curses then leaves these signals alone. An end while the program
+// is not in the terminal's foreground changes no setting of the terminal.
+void CursesTerminal::State::takeOver() {
+  if (!catchSignals()) throw std::runtime_error("cannot create a pipe");
+  undo.emplace_back([] { releaseSignals(); });
+  undo.emplace_back([] {
     // Keys typed ahead and never read would go to the shell, which would run
     // them as a command and keep them in its history. The last thing before
     // the terminal is given back, so nothing typed up to here is kept.
-    tcflush(STDIN_FILENO, TCIFLUSH);
+    if (inForeground()) tcflush(STDIN_FILENO, TCIFLUSH);
   });
-  state.haveOriginal = tcgetattr(STDIN_FILENO, &state.original) == 0;
-  if (state.haveOriginal) {
-    state.undo.emplace_back([&state] { tcsetattr(STDIN_FILENO, TCSANOW, &state.original); });
+  haveOriginal = tcgetattr(STDIN_FILENO, &original) == 0;
+  if (haveOriginal) {
+    undo.emplace_back([this] {
+      if (inForeground()) tcsetattr(STDIN_FILENO, TCSANOW, &original);
+    });
   }
-  state.curses = newterm(nullptr, stdout, stdin);
-  if (state.curses == nullptr) throw std::runtime_error("cannot set up the terminal (is TERM set?)");
-  state.undo.emplace_back([&state] {
+  // The library writes through a descriptor of its own, which an end whose
+  // time is up can cut off without touching the standard output.
+  output = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  outputFile = output >= 0 ? fdopen(output, "w") : nullptr;
+  if (outputFile == nullptr) {
+    if (output >= 0) close(output);
+    throw std::runtime_error("cannot set up the terminal output");
+  }
+  setTerminalOutput(output);
+  undo.emplace_back([this] {
+    setTerminalOutput(-1);
+    std::fclose(outputFile);
+    outputFile = nullptr;
+  });
+  startCurses();
+}
+
+void CursesTerminal::State::startCurses() {
+  curses = newterm(nullptr, outputFile, stdin);
+  if (curses == nullptr) throw std::runtime_error("cannot set up the terminal (is TERM set?)");
+  undo.emplace_back([this] {
     // Whatever the program showed (a code word, a passcode being typed) goes
     // before the terminal is given back: a terminal without an alternate
-    // screen would otherwise keep it in view.
+    // screen would otherwise keep it in view. In the background nothing is
+    // written, and the library's own changes of the settings go nowhere.
+    const bool foreground = inForeground();
+    if (!foreground) cutTerminalOff();
     erase();
     refresh();
-    flushinp();
+    if (foreground) flushinp();
     endwin();
-    delscreen(state.curses);
-    state.curses = nullptr;
+    delscreen(curses);
+    curses = nullptr;
   });
-  set_term(state.curses);
+  set_term(curses);
   raw();  // Ctrl-C arrives as a key and takes effect at the next key read
   noecho();
   nonl();
@@ -306,6 +420,15 @@ CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State
   // gives a lone Escape: long enough for a sequence split on a slow line.
   set_escdelay(100);
   curs_set(1);
+  prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
+}
+
+CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State>(spareTopRows)) {
+  if (std::optional<std::string> refusal = terminalRefusal()) throw std::runtime_error(*refusal);
+  // The terminal is driven in the user's own character set.
+  std::setlocale(LC_ALL, "");
+  state_->glyphs = LocaleGlyphs::ofCurrentLocale();
+  state_->takeOver();
 }
 
 CursesTerminal::~CursesTerminal() = default;  // the state gives the terminal back
@@ -319,99 +442,48 @@ int CursesTerminal::present(const Screen& screen) {
   state_->haveModel = true;
   // Curses gives up on a failed write without saying so, leaving only the
   // error number behind; a terminal that takes no output is a failed console.
+  // A terminal cut off for an end fails no console: the end is seen next.
   errno = 0;
   state_->paint();
+  if (terminalCutOff()) return 0;
   if (const int error = errno; error == EIO || error == EPIPE || error == ENOSPC || error == ENXIO) return error;
   return 0;
 }
 
-int CursesTerminal::wakeDescriptor() const { return state_->wakeRead; }
+std::array<int, 2> CursesTerminal::wakeDescriptors() const { return {signalWakeDescriptor(), STDIN_FILENO}; }
 
 std::optional<Key> CursesTerminal::pendingEnd() {
-  if (state_->wakeRead >= 0) {
-    // What woke the wait is read here; the signals stay recorded, so a resize
-    // is still seen by the next key wait.
-    char drain[64];
-    while (read(state_->wakeRead, drain, sizeof drain) > 0) {
-    }
+  State& state = *state_;
+  // What woke the wait is read here; signals other than ends are dealt with
+  // as at a key wait.
+  drainSignalWakes();
+  bool inputWaits = false;
+  std::optional<Key> end = state.takeSignals(inputWaits);
+  if (!end && (state.curses == nullptr || State::hungUp(STDIN_FILENO) || State::hungUp(STDOUT_FILENO))) {
+    end = Key::of(Key::Kind::kFailed, EIO);
   }
-  for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
-    if (takeSignal(signo)) return Key::of(Key::Kind::kSignal, signo);
-  }
-  if (state_->curses == nullptr || State::hungUp(STDIN_FILENO) || State::hungUp(STDOUT_FILENO)) {
-    return Key::of(Key::Kind::kFailed, EIO);
-  }
+  if (!end) end = state.keepTypedKeys();
+  if (end) return State::handOut(*end);
   return std::nullopt;
 }
 
 Key CursesTerminal::nextKey() {
-  if (state_->curses == nullptr) return Key::of(Key::Kind::kFailed, EIO);
+  State& state = *state_;
+  if (state.curses == nullptr) return Key::of(Key::Kind::kFailed, EIO);
+  if (!state.keptKeys.empty()) {
+    const Key kept = state.keptKeys.front();
+    state.keptKeys.pop_front();
+    return kept;
+  }
   bool inputWaits = false;  // the wait saw input: a read takes it at once
   for (;;) {
-    if (takeSignal(SIGINT)) return Key::of(Key::Kind::kBreak);
-    for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
-      if (takeSignal(signo)) return Key::of(Key::Kind::kSignal, signo);
+    std::optional<Key> key = state.takeSignals(inputWaits);
+    if (!key && !inputWaits && !state.libraryMayHoldInput) {
+      key = state.waitForInput(inputWaits);
+    } else if (!key) {
+      key = state.readKey(inputWaits);
     }
-    if (takeSignal(SIGWINCH)) state_->resize();
-    if (takeSignal(SIGTSTP)) {
-      state_->suspend();
-      inputWaits = false;  // what was typed before the stop went with it
-    }
-    if (takeSignal(SIGCONT)) {
-      state_->resume();
-      inputWaits = false;  // what was typed meanwhile may have gone elsewhere
-    }
-
-    if (!inputWaits && !state_->libraryMayHoldInput) {
-      // Nothing ready: block in the operating system until a key or a signal.
-      // A hang-up of the output ends the wait as well.
-      std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{state_->wakeRead, POLLIN, 0},
-                                     pollfd{STDOUT_FILENO, 0, 0}};
-      int ready = poll(waits.data(), waits.size(), -1);
-      if (ready < 0) {
-        if (errno == EINTR) continue;
-        return Key::of(Key::Kind::kFailed, errno);
-      }
-      if (waits[1].revents & POLLIN) {
-        char drain[64];
-        while (read(state_->wakeRead, drain, sizeof drain) > 0) {
-        }
-      }
-      if ((waits[0].revents | waits[2].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
-        return Key::of(Key::Kind::kFailed, EIO);
-      }
-      inputWaits = (waits[0].revents & POLLIN) != 0;
-      continue;  // signals first
-    }
-
-    // Input the wait saw is read at once, in one read. Otherwise the read
-    // must not wait: what it finds is in the library's own buffer, or
-    // follows an Escape within the library's wait for the rest of a key.
-    const bool afterWait = inputWaits;
-    inputWaits = false;
-    nodelay(stdscr, afterWait ? FALSE : TRUE);
-    wint_t typed = 0;
-    const int got = get_wch(&typed);
-    if (got == ERR && afterWait && State::endOfInput()) return Key::of(Key::Kind::kFailed, EIO);
-    // The library reads a byte at a time and keeps what it read beyond a
-    // key only after an Escape or a byte outside ASCII; once a plain key
-    // came straight from the terminal, its buffer is empty.
-    state_->libraryMayHoldInput = got != ERR && !(afterWait && got == OK && typed < 128 && typed != 27);
-    const DecodedKey decoded = state_->decoder.decode({got, static_cast<std::uint32_t>(typed)}, state_->tooSmall);
-    switch (decoded.action) {
-      case DecodedKey::Action::kKey:
-        return decoded.key;
-      case DecodedKey::Action::kIgnore:
-      case DecodedKey::Action::kWait:
-        continue;
-      case DecodedKey::Action::kResize:
-        state_->resize();
-        continue;
-      case DecodedKey::Action::kSuspend:
-        state_->suspend();
-        state_->libraryMayHoldInput = true;
-        continue;
-    }
+    if (key) return State::handOut(*key);
   }
 }
 

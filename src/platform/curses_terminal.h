@@ -37,9 +37,9 @@ class CursesTerminal final : public Terminal, public EndWatch {
   int present(const Screen& screen) override;
   Key nextKey() override;
 
-  // Requests to end and a terminal that has gone, for waits other than the
-  // key wait.
-  int wakeDescriptor() const override;
+  // The break key, requests to end and a terminal that has gone, for waits
+  // other than the key wait; the keys typed meanwhile are kept for nextKey.
+  std::array<int, 2> wakeDescriptors() const override;
   std::optional<Key> pendingEnd() override;
 
  private:

@@ -339,7 +339,7 @@ class EndDuringPrint final : public EndWatch {
     char byte = 1;
     (void)!write(wakeWrite_, &byte, 1);
   }
-  int wakeDescriptor() const override { return wakeRead_; }
+  std::array<int, 2> wakeDescriptors() const override { return {wakeRead_, -1}; }
   std::optional<Key> pendingEnd() override {
     if (!announced_ || taken_) return std::nullopt;
     taken_ = true;
