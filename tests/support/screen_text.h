@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "support/screen_printer.h"
 
 namespace veradozi::testing {
 

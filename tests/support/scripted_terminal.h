@@ -9,6 +9,7 @@
 
 #include "screen/screen.h"
 #include "screen/terminal.h"
+#include "support/screen_printer.h"
 
 namespace veradozi::testing {
 

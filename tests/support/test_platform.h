@@ -9,6 +9,7 @@
 #include "support/fake_printer.h"
 #include "support/fixed_clock.h"
 #include "support/fixed_random.h"
+#include "support/form_printer.h"
 #include "support/scripted_terminal.h"
 
 namespace veradozi::testing {
