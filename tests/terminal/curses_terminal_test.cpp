@@ -26,36 +26,114 @@ namespace {
 
 using testing::Vt52Screen;
 
-// Between the bytes of two steps the child writes this mark, with the
-// result of the step's present, straight to the terminal.
-constexpr std::string_view kMark = "\x1b_step ";
+// Between the bytes of two steps the child writes a mark straight to the
+// terminal: what its present gave, or the key it was given.
+constexpr std::string_view kMarkStart = "\x1b_";
+constexpr std::string_view kMarkEnd = "\x1b\\";
 
 struct PtyRun {
-  std::vector<std::string> steps;  // the set-up, each present, the giving back
-  std::vector<int> results;        // what each present gave
+  std::vector<std::string> steps;  // the set-up, each present or key, the giving back
+  std::vector<std::string> marks;  // "present 0", "key 0 53": kind and byte of a key
   int status = -1;                 // the child's wait status
+
+  std::vector<std::string> presents() const { return marksOf("present "); }
+  std::vector<std::string> keys() const { return marksOf("key "); }
+  std::vector<std::string> marksOf(std::string_view what) const {
+    std::vector<std::string> found;
+    for (const std::string& mark : marks) {
+      if (mark.starts_with(what)) found.push_back(mark.substr(what.size()));
+    }
+    return found;
+  }
 };
 
-void writeMark(int result) {
-  const std::string mark = std::string(kMark) + std::to_string(result) + "\x1b\\";
+struct PtyScript {
+  int rows = 25;
+  int spareTopRows = 0;
+  std::vector<Screen> screens;  // presented in turn
+  std::string typedAhead;       // typed before the program takes the terminal
+  int keys = 0;                 // taken after the presents
+};
+
+void writeMark(const std::string& text) {
+  const std::string mark = std::string(kMarkStart) + text + std::string(kMarkEnd);
   (void)!::write(STDOUT_FILENO, mark.data(), mark.size());
 }
 
-[[noreturn]] void presentInChild(int spareTopRows, const std::vector<Screen>& screens) {
+[[noreturn]] void runInChild(const PtyScript& script) {
   ::setenv("TERM", "vt52", 1);
   ::setenv("LC_ALL", "C", 1);
   ::unsetenv("LINES");  // the library would take them over the pty's size
   ::unsetenv("COLUMNS");
   try {
     {
-      CursesTerminal terminal(spareTopRows);
-      writeMark(0);
-      for (const Screen& screen : screens) writeMark(terminal.present(screen));
+      CursesTerminal terminal(script.spareTopRows);
+      writeMark("set up");
+      for (const Screen& screen : script.screens) writeMark("present " + std::to_string(terminal.present(screen)));
+      for (int i = 0; i < script.keys; ++i) {
+        const Key key = terminal.nextKey();
+        writeMark("key " + std::to_string(static_cast<int>(key.kind)) + " " + std::to_string(key.byte));
+      }
     }
   } catch (...) {
     ::_exit(3);
   }
   ::_exit(0);
+}
+
+// Runs the script in a child whose terminal is a new pty of the script's
+// rows and 80 columns, and collects what it sent, step by step.
+PtyRun runInPty(const PtyScript& script) {
+  PtyRun run;
+  int master = -1;
+  int slave = -1;
+  winsize size{static_cast<unsigned short>(script.rows), 80, 0, 0};
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    ADD_FAILURE() << "no pty";
+    return run;
+  }
+  (void)!::write(master, script.typedAhead.data(), script.typedAhead.size());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(master);
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    ::close(slave);
+    runInChild(script);
+  }
+  ::close(slave);
+  std::string sent;
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, 10000) <= 0) {
+      ADD_FAILURE() << "the child sent nothing for 10 seconds";
+      ::kill(child, SIGKILL);
+      break;
+    }
+    char buffer[4096];
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got <= 0) break;  // the child has gone and closed the pty
+    sent.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(master);
+  ::waitpid(child, &run.status, 0);
+
+  std::size_t from = 0;
+  for (std::size_t mark = sent.find(kMarkStart); mark != std::string::npos; mark = sent.find(kMarkStart, from)) {
+    run.steps.push_back(sent.substr(from, mark - from));
+    const std::size_t text = mark + kMarkStart.size();
+    const std::size_t end = std::min(sent.find(kMarkEnd, text), sent.size());
+    run.marks.push_back(sent.substr(text, end - text));
+    from = std::min(end + kMarkEnd.size(), sent.size());
+  }
+  run.steps.push_back(sent.substr(from));
+  return run;
+}
+
+PtyRun presentInPty(int rows, int spareTopRows, const std::vector<Screen>& screens) {
+  return runInPty(PtyScript{rows, spareTopRows, screens, "", 0});
 }
 
 // Whether this machine's terminal database holds the VT52.
@@ -78,56 +156,6 @@ class CursesRenderer : public ::testing::Test {
     if (!vt52Known()) GTEST_SKIP() << "the terminal database has no vt52 (it comes with ncurses-base)";
   }
 };
-
-// Runs the presents in a child whose terminal is a new pty of `rows` rows
-// and 80 columns, and collects what it sent, step by step.
-PtyRun presentInPty(int rows, int spareTopRows, const std::vector<Screen>& screens) {
-  PtyRun run;
-  int master = -1;
-  int slave = -1;
-  winsize size{static_cast<unsigned short>(rows), 80, 0, 0};
-  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-    ADD_FAILURE() << "no pty";
-    return run;
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(master);
-    ::setsid();
-    ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(slave, STDIN_FILENO);
-    ::dup2(slave, STDOUT_FILENO);
-    ::close(slave);
-    presentInChild(spareTopRows, screens);
-  }
-  ::close(slave);
-  std::string sent;
-  for (;;) {
-    pollfd ready{master, POLLIN, 0};
-    if (::poll(&ready, 1, 10000) <= 0) {
-      ADD_FAILURE() << "the child sent nothing for 10 seconds";
-      ::kill(child, SIGKILL);
-      break;
-    }
-    char buffer[4096];
-    const ssize_t got = ::read(master, buffer, sizeof buffer);
-    if (got <= 0) break;  // the child has gone and closed the pty
-    sent.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(master);
-  ::waitpid(child, &run.status, 0);
-
-  std::size_t from = 0;
-  for (std::size_t mark = sent.find(kMark); mark != std::string::npos; mark = sent.find(kMark, from)) {
-    run.steps.push_back(sent.substr(from, mark - from));
-    const std::size_t end = sent.find("\x1b\\", mark);
-    run.results.push_back(std::atoi(sent.c_str() + mark + kMark.size()));
-    from = end == std::string::npos ? sent.size() : end + 2;
-  }
-  run.steps.push_back(sent.substr(from));
-  if (!run.results.empty()) run.results.erase(run.results.begin());  // the set-up's mark
-  return run;
-}
 
 // A screen with text at its corners and on the menu's row, the cursor at
 // the command prompt.
@@ -164,7 +192,7 @@ TEST_F(CursesRenderer, PaintsTheModelAndPutsTheCursorWhereTheModelHasIt) {
   const PtyRun run = presentInPty(25, 0, {screen});
   ASSERT_EQ(run.status, 0);
   ASSERT_EQ(run.steps.size(), 3u);
-  EXPECT_EQ(run.results, std::vector<int>{0});
+  EXPECT_EQ(run.presents(), std::vector<std::string>{"0"});
   expectShown(run, 1, 25, screen, 1);
 }
 
@@ -179,7 +207,7 @@ TEST_F(CursesRenderer, AChangeSendsWhatChangedAndAnUnchangedScreenSendsNothing) 
   const PtyRun run = presentInPty(25, 0, {first, first, changed, changed, moved});
   ASSERT_EQ(run.status, 0);
   ASSERT_EQ(run.steps.size(), 7u);
-  EXPECT_EQ(run.results, std::vector<int>(5, 0));
+  EXPECT_EQ(run.presents(), std::vector<std::string>(5, "0"));
 
   EXPECT_GT(run.steps[1].size(), 100u) << "the first screen is painted whole";
   EXPECT_EQ(run.steps[2], "") << "the same screen again";
@@ -208,6 +236,24 @@ TEST_F(CursesRenderer, GivingTheTerminalBackLeavesNothingOfTheScreenInView) {
   Vt52Screen terminal(80, 25);
   for (const std::string& step : run.steps) terminal.feed(step);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(terminal.row(row), std::string(80, ' ')) << "row " << row;
+}
+
+TEST_F(CursesRenderer, KeysTypedAheadAreTakenWithoutAnotherKey) {
+  // An arrow, a plain key, and Alt with x last: to tell Alt-x from a lone
+  // Escape the library reads the x ahead into its own buffer, which a wait
+  // in the operating system does not see. Such a wait would hang until the
+  // user typed again; the script types nothing more.
+  PtyScript script;
+  script.screens = {someScreen()};
+  script.typedAhead = "\x1b[B5\x1bx";
+  script.keys = 3;
+  const PtyRun run = runInPty(script);
+  ASSERT_EQ(run.status, 0) << "the child was stopped: it waited for a key that had been typed";
+  const auto key = [](Key::Kind kind, char c = 0) {
+    return std::to_string(static_cast<int>(kind)) + " " + std::to_string(static_cast<unsigned char>(c));
+  };
+  EXPECT_EQ(run.keys(), (std::vector<std::string>{key(Key::Kind::kOther), key(Key::Kind::kCharacter, '5'),
+                                                  key(Key::Kind::kOther)}));
 }
 
 }  // namespace
