@@ -205,16 +205,25 @@ struct CursesTerminal::State {
   static std::pair<int, int> differingSpan(const unsigned char* a, const unsigned char* b) {
     constexpr int kWord = sizeof(std::uint64_t);
     static_assert(Screen::kColumns % kWord == 0);
-    auto same = [&](int at) { return std::memcmp(a + at, b + at, kWord) == 0; };
+    auto differs = [&](int at) {
+      std::uint64_t x = 0;
+      std::uint64_t y = 0;
+      std::memcpy(&x, a + at, kWord);
+      std::memcpy(&y, b + at, kWord);
+      return x ^ y;
+    };
     int first = 0;
-    while (first < Screen::kColumns && same(first)) first += kWord;
+    std::uint64_t low = 0;
+    while (first < Screen::kColumns && (low = differs(first)) == 0) first += kWord;
     if (first == Screen::kColumns) return {0, 0};
     int last = Screen::kColumns - kWord;
-    while (same(last)) last -= kWord;
-    while (a[first] == b[first]) ++first;
-    last += kWord;
-    while (a[last - 1] == b[last - 1]) --last;
-    return {first, last};
+    std::uint64_t high = 0;
+    while ((high = differs(last)) == 0) last -= kWord;
+    if constexpr (std::endian::native == std::endian::little) {
+      return {first + std::countr_zero(low) / 8, last + kWord - std::countl_zero(high) / 8};
+    } else {
+      return {first + std::countl_zero(low) / 8, last + kWord - std::countr_zero(high) / 8};
+    }
   }
 
   // Paints the cells of one model row that differ from what curses holds.
