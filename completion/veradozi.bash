@@ -1,11 +1,17 @@
 # bash completion for veradozi                               -*- shell-script -*-
 #
-# Completes the options (as the program's own --help lists them), the sizes
-# after --size, a form file (.pin) and then any file after --pdf.
+# Completes the options and the values of --size as the program's own --help
+# lists them, and the file names an option takes (its arguments in capitals
+# there, such as --pdf FORM OUT): a form file (.pin) for FORM, any file
+# otherwise.
 
 _veradozi() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local i word pdf_at=0
+  local help i word option= taken=0
+  help=$("${COMP_WORDS[0]}" --help 2>/dev/null) ||
+    help='      --pdf FORM OUT [--size card|a4|letter]
+      --help
+      --version'
 
   # "--size=a4" reaches here as "--size", "=" and "a4".
   if [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
@@ -14,31 +20,40 @@ _veradozi() {
     cur=
   fi
   if [[ $prev == --size ]]; then
-    COMPREPLY=($(compgen -W 'card a4 letter' -- "$cur"))
+    local sizes
+    sizes=$(printf '%s\n' "$help" | grep -oE -- '--size \[?[a-z0-9|]+' | head -n 1)
+    sizes=${sizes#--size }
+    sizes=${sizes#[}
+    COMPREPLY=($(compgen -W "${sizes//|/ }" -- "$cur"))
     return
   fi
 
+  # The option whose file names are being typed, and how many it has.
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     [[ $word == --help || $word == --version ]] && return
-    [[ $word == --pdf ]] && pdf_at=$i
+    if [[ $word == --* ]]; then
+      option=$word
+      taken=0
+    elif [[ -n $option ]]; then
+      ((taken++))
+    fi
   done
-  # The two file names of --pdf: a form file, then the card to write.
-  if ((pdf_at > 0 && COMP_CWORD - pdf_at <= 2)); then
+  local names=()
+  if [[ -n $option ]]; then
+    names=($(printf '%s\n' "$help" | grep -oE -- "^ *${option}( [A-Z]+)+" | head -n 1 | grep -oE ' [A-Z]+'))
+  fi
+  if ((taken < ${#names[@]})); then
     compopt -o filenames 2>/dev/null
-    if ((COMP_CWORD - pdf_at == 1)); then
-      local IFS=$'\n'
+    local IFS=$'\n'
+    if [[ ${names[taken]} == FORM ]]; then
       COMPREPLY=($(compgen -d -- "$cur") $(compgen -f -X '!*.[pP][iI][nN]' -- "$cur"))
     else
-      local IFS=$'\n'
       COMPREPLY=($(compgen -f -- "$cur"))
     fi
     return
   fi
 
-  local options
-  options=$("${COMP_WORDS[0]}" --help 2>/dev/null | grep -oE -- '--[a-z][a-z-]*' | sort -u)
-  [[ -n $options ]] || options='--pdf --size --help --version'
-  COMPREPLY=($(compgen -W "$options" -- "$cur"))
+  COMPREPLY=($(compgen -W "$(printf '%s\n' "$help" | grep -oE -- '--[a-z][a-z-]*' | sort -u)" -- "$cur"))
 }
 complete -F _veradozi veradozi

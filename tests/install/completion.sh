@@ -27,6 +27,11 @@ complete_words() {
 
 options=$("$VZ_BIN" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)
 [ -n "$options" ] || fail "--help lists no option"
+# The sizes as --help lists them ("--size card|a4|letter"), and at least these.
+sizes=$("$VZ_BIN" --help | sed -n 's/.*--size \[\{0,1\}\([a-z0-9|]*\).*/\1/p' | head -n 1 | tr '|' '\n' | sort | tr '\n' ' ')
+for size in card a4 letter; do
+  case " $sizes" in *" $size "*) ;; *) fail "--help lists no size $size: $sizes" ;; esac
+done
 # Each case: the words typed (the last one being completed) | what it gives.
 while IFS='|' read -r words expected; do
   [ -n "$words" ] || continue
@@ -34,15 +39,17 @@ while IFS='|' read -r words expected; do
   [ "${words: -1}" = " " ] && typed+=("")
   got=$(complete_words "${typed[@]}" | tr '\n' ' ')
   expected=${expected//@OPTIONS@/$(printf '%s ' $options)}
+  expected=${expected//@SIZES@/$sizes}
   [ "$got" = "$expected" ] || fail "completing '$words': got '$got', expected '$expected'"
 done <<EOF2
 veradozi |@OPTIONS@
 veradozi --|@OPTIONS@
 veradozi --v|--version 
 veradozi --s|--size 
-veradozi --pdf bank.pin out.pdf --size |a4 card letter 
+veradozi --pdf bank.pin out.pdf --size |@SIZES@
 veradozi --pdf bank.pin out.pdf --size l|letter 
-veradozi --pdf bank.pin out.pdf --size = |a4 card letter 
+veradozi --pdf bank.pin out.pdf --size = |@SIZES@
+veradozi --size |@SIZES@
 veradozi --pdf bank.pin out.pdf --size = c|card 
 veradozi --pdf |OLD.PIN bank.pin sub 
 veradozi --pdf b|bank.pin 
