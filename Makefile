@@ -81,6 +81,7 @@ fuzz:
 	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 bench: setup-tests
+	@$(SETUP) bench
 	$(call configure,bench)
 	cmake --build --preset bench -j $(JOBS)
 	bench/run.sh build-bench

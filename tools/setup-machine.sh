@@ -7,6 +7,7 @@
 #   tests    what the tests need on top (unit, end-to-end, install, printing)
 #   package  what making the Debian package needs on top (make package)
 #   fuzz     what the fuzzing builds need on top
+#   bench    what make bench needs on top of the tests' packages
 #   bare-root  what tools/check-bare-root.sh needs to make a bare root
 #
 #   tools/setup-machine.sh [--list] GROUP...
@@ -26,10 +27,12 @@ group_tests=(libgtest-dev libgmock-dev libbenchmark-dev tmux strace git
              procps locales poppler-utils mandoc clang-format devscripts
              cups-daemon cups-client cups-bsd "${group_package[@]}")
 group_fuzz=(clang-16 libclang-rt-16-dev)
+# The word list: the scheme's model measures code words taken from it.
+group_bench=(wamerican)
 group_bare_root=(mmdebstrap)
 
 usage() {
-  echo "usage: $0 [--list] program|tests|package|fuzz|bare-root..." >&2
+  echo "usage: $0 [--list] program|tests|package|fuzz|bench|bare-root..." >&2
   exit 2
 }
 
@@ -47,6 +50,7 @@ for group in "$@"; do
     tests) packages+=("${group_tests[@]}") ;;
     package) packages+=("${group_package[@]}") ;;
     fuzz) packages+=("${group_fuzz[@]}") ;;
+    bench) packages+=("${group_bench[@]}") ;;
     bare-root) packages+=("${group_bare_root[@]}") ;;
     *) usage ;;
   esac
