@@ -119,6 +119,10 @@ list_files='find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /tm
   -o -path /var/log -o -path /var/cache -o -path /var/lib/apt -o -path /var/lib/dpkg \) -prune -o -print | sort'
 in_root files-before "$list_files"
 in_root install "cd /root/veradozi && DEBIAN_FRONTEND=noninteractive apt-get install -y ./$deb"
+# The list sees what the package put there.
+in_root files-installed "$list_files"
+grep -qx /usr/bin/veradozi "$work/files-installed.log" && ! grep -qx /usr/bin/veradozi "$work/files-before.log" ||
+  failed "the file list does not show the installed program"
 timed "the package is installed"
 
 say "4. veradozi --version as a user"
