@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "screen/screen.h"
+#include "screen/terminal.h"
 
 namespace veradozi::testing {
 

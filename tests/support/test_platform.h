@@ -4,7 +4,7 @@
 #pragma once
 
 #include "form/form.h"
-#include "platform/platform.h"
+#include "screen/platform.h"
 #include "support/fake_file_system.h"
 #include "support/fake_printer.h"
 #include "support/fixed_clock.h"
