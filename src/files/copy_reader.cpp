@@ -82,7 +82,7 @@ bool CopyReader::lineEnd() {
   }
   if (atEnd()) return fail("the copy ends before the end of this line");
   if (bytes_[at_] == kLineFeed) return fail("the line ends in a line feed alone, not carriage return and line feed");
-  return fail("the line goes on where it should end");
+  return fail("expected carriage return and line feed to end the line");
 }
 
 bool CopyReader::fixedLine(std::string_view text, std::string_view what) {
