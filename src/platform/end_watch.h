@@ -8,7 +8,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/terminal.h"
+#include "platform/key.h"
 
 namespace veradozi {
 

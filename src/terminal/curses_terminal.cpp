@@ -1,0 +1,601 @@
+#include "terminal/curses_terminal.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "screen/locale_glyphs.h"
+#include "screen/key_decoding.h"
+#include "platform/process_setup.h"
+#include "terminal/terminal_signals.h"
+
+namespace veradozi {
+
+namespace {
+
+constexpr KeyCodes kKeyCodes{OK, KEY_CODE_YES, KEY_RESIZE, KEY_BACKSPACE, KEY_ENTER, KEY_BREAK};
+
+}  // namespace
+
+struct CursesTerminal::State {
+  explicit State(int spare) : spareTopRows(spare) {}
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() { giveBack(); }
+
+  // The inverse of each set-up step taken so far, in the order taken.
+  std::vector<std::function<void()>> undo;
+
+  // Undoes every set-up step, the latest first; safe to call more than once.
+  void giveBack() {
+    while (!undo.empty()) {
+      std::function<void()> step = std::move(undo.back());
+      undo.pop_back();
+      step();
+    }
+  }
+
+  const int spareTopRows;  // top rows of the model that may go unshown
+  SCREEN* curses = nullptr;
+  termios original{};  // the terminal's settings as the program found them
+  bool haveOriginal = false;
+  int output = -1;  // the library's own descriptor of the terminal
+  FILE* outputFile = nullptr;
+
+  using Cells = std::array<unsigned char, Screen::kColumns * Screen::kRows>;
+  static Cells blankCells() {
+    Cells cells;
+    cells.fill(' ');
+    return cells;
+  }
+  struct Cursor {
+    int column = 1;
+    int row = 1;
+    friend bool operator==(const Cursor&, const Cursor&) = default;
+  };
+
+  LocaleGlyphs glyphs;  // what each byte is shown as
+  // The last screen the program presented: its cells and cursor, and which
+  // screen it was, whose changed rows then name the rows to look at.
+  Cells model{};
+  Cursor modelCursor;
+  const Screen* lastScreen = nullptr;
+  bool haveModel = false;
+  // What curses holds for the terminal now; it starts blank.
+  Cells painted = blankCells();
+  Cursor paintedCursor;
+  // Rows of the model that may differ from the terminal.
+  std::uint32_t staleRows = Screen::kAllRows;
+  // A paint put off while typed keys were waiting, owed before the next wait.
+  bool paintOwed = false;
+  bool tooSmall = false;
+  // Whether curses may hold typed bytes that the terminal no longer shows
+  // as readable; a wait in the operating system would not see them.
+  bool libraryMayHoldInput = true;
+  KeyDecoder decoder{kKeyCodes};
+  // Keys typed while the program waited on something else, for the next
+  // key reads.
+  std::deque<Key> keptKeys;
+  static constexpr std::size_t kKeptKeys = 256;
+
+  // The fewest rows that show every row the program writes.
+  int rowsNeeded() const { return Screen::kRows - spareTopRows; }
+  // The model row shown on the terminal's first row: 1 when it has 25 rows
+  // or more; on a shorter one the top rows are left off.
+  int firstRow() const { return LINES >= Screen::kRows ? 1 : 1 + Screen::kRows - LINES; }
+  bool fits() const { return COLS >= Screen::kColumns && LINES >= rowsNeeded(); }
+  std::string tooSmallText() const {
+    return "Please make the terminal at least " + std::to_string(Screen::kColumns) + " columns by " +
+           std::to_string(rowsNeeded()) + " rows.";
+  }
+
+  // Takes the rows of `screen` that changed since it was last presented
+  // (every row of another screen) into the model.
+  void takeModel(const Screen& screen) {
+    const std::uint32_t rows = &screen == lastScreen && haveModel ? screen.changedRows() : Screen::kAllRows;
+    for (std::uint32_t left = rows; left != 0; left &= left - 1) {
+      const int row = std::countr_zero(left) + 1;
+      const auto cells = screen.rowCells(row);
+      std::copy(cells.begin(), cells.end(), model.begin() + rowStart(row));
+    }
+    staleRows |= rows;
+    modelCursor = {screen.column(), screen.row()};
+    lastScreen = &screen;
+    haveModel = true;
+  }
+
+  static std::ptrdiff_t rowStart(int row) { return static_cast<std::ptrdiff_t>(row - 1) * Screen::kColumns; }
+
+  // After curses blanked its screen: every cell is a space now, and every
+  // row of the model is to be painted again.
+  void forgetPainted() {
+    painted.fill(' ');
+    staleRows = Screen::kAllRows;
+  }
+
+  // Whether the terminal already shows the model.
+  bool upToDate() const { return staleRows == 0 && paintedCursor == modelCursor && !paintOwed; }
+
+  // Whether typed bytes wait to be read: the program is about to read them
+  // and present again, so a paint now would be overtaken at once.
+  static bool inputWaits() {
+    pollfd probe{STDIN_FILENO, POLLIN, 0};
+    return poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0;
+  }
+
+  // Pays a paint put off while keys were waiting, before the program waits
+  // for more: the terminal always shows the model while the program waits.
+  void payOwedPaint() {
+    if (paintOwed) paint();
+  }
+
+  void paintCell(int column, int row, unsigned char byte) {
+    wchar_t glyph[2] = {glyphs.glyph(byte), L'\0'};
+    cchar_t cell;
+    setcchar(&cell, glyph, A_NORMAL, 0, nullptr);
+    mvadd_wch(row, column, &cell);
+  }
+
+  // The columns from the first to one past the last where two rows differ,
+  // found a word at a time; both are 0 when the rows are the same.
+  static std::pair<int, int> differingSpan(const unsigned char* a, const unsigned char* b) {
+    constexpr int kWord = sizeof(std::uint64_t);
+    static_assert(Screen::kColumns % kWord == 0);
+    auto differs = [&](int at) {
+      std::uint64_t x = 0;
+      std::uint64_t y = 0;
+      std::memcpy(&x, a + at, kWord);
+      std::memcpy(&y, b + at, kWord);
+      return x ^ y;
+    };
+    int first = 0;
+    std::uint64_t low = 0;
+    while (first < Screen::kColumns && (low = differs(first)) == 0) first += kWord;
+    if (first == Screen::kColumns) return {0, 0};
+    int last = Screen::kColumns - kWord;
+    std::uint64_t high = 0;
+    while ((high = differs(last)) == 0) last -= kWord;
+    if constexpr (std::endian::native == std::endian::little) {
+      return {first + std::countr_zero(low) / 8, last + kWord - std::countl_zero(high) / 8};
+    } else {
+      return {first + std::countl_zero(low) / 8, last + kWord - std::countr_zero(high) / 8};
+    }
+  }
+
+  // Paints the cells of one model row that differ from what curses holds.
+  void paintRow(int row, int terminalRow) {
+    const unsigned char* from = model.data() + rowStart(row);
+    unsigned char* shown = painted.data() + rowStart(row);
+    const auto [begin, end] = differingSpan(from, shown);
+    for (int column = begin; column < end; ++column) {
+      if (shown[column] == from[column]) continue;
+      paintCell(column, terminalRow, from[column]);
+      shown[column] = from[column];
+    }
+  }
+
+  // On a terminal too small for the screen, one line that says so.
+  void paintTooSmall() {
+    if (!tooSmall) {
+      erase();
+      mvaddstr(0, 0, tooSmallText().c_str());
+      tooSmall = true;
+    }
+    refresh();
+  }
+
+  // Paints the model: only the rows that may have changed are looked at,
+  // only cells that differ from what curses holds are touched, and curses
+  // sends only what changed.
+  void paint() {
+    if (!haveModel) return;
+    paintOwed = false;
+    if (!fits()) return paintTooSmall();
+    if (tooSmall) {
+      erase();
+      forgetPainted();
+      tooSmall = false;
+    }
+    const int first = firstRow();
+    // Rows above the first shown stay as they are, to be painted once shown.
+    for (std::uint32_t rows = staleRows >> (first - 1) << (first - 1); rows != 0; rows &= rows - 1) {
+      const int row = std::countr_zero(rows) + 1;
+      paintRow(row, row - first);
+    }
+    staleRows = 0;
+    paintedCursor = modelCursor;
+    move(modelCursor.row < first ? 0 : modelCursor.row - first, modelCursor.column - 1);
+    refresh();
+  }
+
+  void resize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resize_term(size.ws_row, size.ws_col);
+    }
+    prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
+    // Every row is sent again, but row by row: a clear of the whole screen
+    // would make some terminals (tmux, many terminal windows) keep what it
+    // cleared in their scrollback, an echoed passcode among it.
+    erase();
+    redrawwin(stdscr);
+    forgetPainted();
+    tooSmall = false;
+    paint();
+  }
+
+  // The bytes that blank every row the program paints, one row at a time
+  // for the reason above, and then give the terminal back: normal
+  // attributes, the cursor shown, the keypad and the screen the shell had.
+  static std::string blanking() {
+    const auto capability = [](const char* name) -> std::string {
+      const char* text = tigetstr(name);
+      return text != nullptr && text != reinterpret_cast<const char*>(-1) ? text : "";
+    };
+    const std::string cup = capability("cup");
+    const std::string clearToEnd = capability("el");
+    std::string bytes = capability("sgr0");
+    const int rows = std::min(LINES, Screen::kRows);
+    for (int row = 0; row < rows && !cup.empty(); ++row) {
+      bytes += tiparm(cup.c_str(), row, 0);
+      bytes += clearToEnd.empty() ? std::string(static_cast<std::size_t>(std::min(COLS, Screen::kColumns)), ' ')
+                                  : clearToEnd;
+    }
+    return bytes + capability("cnorm") + capability("rmkx") + capability("rmcup");
+  }
+
+  // Gives the terminal back and stops, as the shell's suspend key does, then
+  // takes the terminal again and shows the screen as it was. The program's
+  // own state is untouched: a line half typed goes on where it stopped.
+  void suspend() {
+    // What was shown (a code word, a passcode being typed) is not left in
+    // view of the shell.
+    erase();
+    refresh();
+    endwin();
+    if (haveOriginal) tcsetattr(STDIN_FILENO, TCSADRAIN, &original);
+    // Keys typed after the suspend key and not yet read would go to the
+    // shell, which would run them as a command.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    stopProcessGroup();
+    forgetSignal(SIGTSTP);
+    forgetSignal(SIGCONT);
+    resume();
+  }
+
+  // The default action stops the whole process group, so a job-control
+  // shell sees its job stopped. In a group that no shell controls the
+  // signal is dropped and the program simply goes on.
+  static void stopProcessGroup() {
+    struct sigaction stop {};
+    struct sigaction ours {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp, mask;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, &mask);
+    kill(0, SIGTSTP);
+    // Here again after the shell continued the job.
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+  }
+
+  // Takes the terminal again after the program was stopped, by its own
+  // suspend or by a stop it could not catch: while it was stopped the shell
+  // set the terminal's modes to its own and wrote over the screen. Not when
+  // an end came meanwhile (a shell kills a stopped job with a terminate and
+  // a continue): the end is seen next, and a program in the background that
+  // changed the terminal would be stopped again.
+  void resume() {
+    if (endBegun()) return;
+    reset_prog_mode();
+    resize();  // the size may have changed meanwhile; every row is sent again
+  }
+
+  // The end a recorded signal asks for. The other signals are dealt with on
+  // the way: a resize, a suspend, a continue; after the last two, what was
+  // seen waiting to be read may have gone elsewhere.
+  std::optional<Key> takeSignals(bool& inputReady) {
+    for (const CaughtSignal& caught : kCaughtSignals) {
+      if (!takeSignal(caught.signo)) continue;
+      switch (caught.role) {
+        case SignalRole::kBreak:
+          return Key::of(Key::Kind::kBreak);
+        case SignalRole::kEnd:
+          return Key::of(Key::Kind::kSignal, caught.signo);
+        case SignalRole::kResize:
+          resize();
+          break;
+        case SignalRole::kSuspend:
+          suspend();
+          inputReady = false;
+          break;
+        case SignalRole::kContinue:
+          resume();
+          inputReady = false;
+          break;
+        case SignalRole::kCrash:
+          break;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Blocks in the operating system until a key, a signal or a hang-up (of
+  // the output too). Gives the failure that ends the wait, if any.
+  std::optional<Key> waitForInput(bool& inputReady) {
+    payOwedPaint();
+    std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signalWakeDescriptor(), POLLIN, 0},
+                                   pollfd{STDOUT_FILENO, 0, 0}};
+    if (poll(waits.data(), waits.size(), -1) < 0) {
+      if (errno == EINTR) return std::nullopt;
+      return Key::of(Key::Kind::kFailed, errno);
+    }
+    if (waits[1].revents & POLLIN) drainSignalWakes();
+    if ((waits[0].revents | waits[2].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
+      return Key::of(Key::Kind::kFailed, EIO);
+    }
+    inputReady = (waits[0].revents & POLLIN) != 0;
+    return std::nullopt;
+  }
+
+  // One read and its key, if it makes one. Input the wait saw is read at
+  // once, in one read. Otherwise the read must not wait: what it finds is in
+  // the library's own buffer, or follows an Escape within the library's wait
+  // for the rest of a key.
+  std::optional<Key> readKey(bool& inputReady) {
+    const bool afterWait = inputReady;
+    inputReady = false;
+    nodelay(stdscr, afterWait ? FALSE : TRUE);
+    wint_t typed = 0;
+    const int got = get_wch(&typed);
+    if (got == ERR && afterWait && State::endOfInput()) return Key::of(Key::Kind::kFailed, EIO);
+    // The library reads a byte at a time and keeps what it read beyond a
+    // key only after an Escape or a byte outside ASCII; once a plain key
+    // came straight from the terminal, its buffer is empty.
+    libraryMayHoldInput = got != ERR && !(afterWait && got == OK && typed < 128 && typed != 27);
+    const DecodedKey decoded = decoder.decode({got, static_cast<std::uint32_t>(typed)}, tooSmall);
+    switch (decoded.action) {
+      case DecodedKey::Action::kKey:
+        return decoded.key;
+      case DecodedKey::Action::kIgnore:
+      case DecodedKey::Action::kWait:
+        break;
+      case DecodedKey::Action::kResize:
+        resize();
+        break;
+      case DecodedKey::Action::kSuspend:
+        suspend();
+        libraryMayHoldInput = true;
+        break;
+    }
+    return std::nullopt;
+  }
+
+  // Reads what was typed while the program waits on something else than a
+  // key (a print). The break key, or an end met on the way, is given; every
+  // other key is kept for the key reads that follow, up to a keyboard
+  // buffer's worth.
+  std::optional<Key> keepTypedKeys() {
+    for (;;) {
+      pollfd probe{STDIN_FILENO, POLLIN, 0};
+      bool inputReady = poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0;
+      if (!inputReady && !libraryMayHoldInput) return std::nullopt;
+      std::optional<Key> key = readKey(inputReady);
+      if (!key) continue;
+      if (isEnd(*key)) return key;
+      if (keptKeys.size() < kKeptKeys) keptKeys.push_back(*key);
+    }
+  }
+
+  static bool isEnd(const Key& key) {
+    return key.kind == Key::Kind::kBreak || key.kind == Key::Kind::kSignal || key.kind == Key::Kind::kFailed;
+  }
+
+  // Gives `key` to the program; an end starts the time its writes may take.
+  static Key handOut(Key key) {
+    if (isEnd(key)) beginEnd();
+    return key;
+  }
+
+  // After a read that found nothing although the terminal was readable:
+  // whether it still is, with nothing to read. That is the end of the input;
+  // a read of a byte that makes no character leaves nothing readable.
+  static bool endOfInput() {
+    pollfd probe{STDIN_FILENO, POLLIN, 0};
+    int pending = 0;
+    return poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0 && ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 &&
+           pending == 0;
+  }
+
+  // Whether the terminal has hung up.
+  static bool hungUp(int fd) {
+    pollfd probe{fd, 0, 0};
+    return poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+
+  void takeOver();
+  void startCurses();
+};
+
+std::optional<std::string> terminalRefusal() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return "TERM is not set";
+  int error = 0;
+  // Reads the type's description only; the terminal itself is not touched.
+  if (setupterm(type, STDOUT_FILENO, &error) != OK) {
+    if (error == -1) return std::string("no terminal database to look up '") + type + "' in";
+    return std::string("unknown terminal type '") + type + "'";
+  }
+  TERMINAL* description = cur_term;
+  const char* moveTo = tigetstr("cup");
+  const bool addressable = moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
+  del_curterm(description);
+  if (!addressable) return std::string("terminal type '") + type + "' cannot move the cursor (no cursor addressing)";
+  return std::nullopt;
+}
+
+// Each step leaves its inverse on the undo list, which the state runs in
+// reverse on every way out, a failed set-up included. The handlers go in
+// first: curses then leaves these signals alone. An end while the program
+// is not in the terminal's foreground changes no setting of the terminal.
+void CursesTerminal::State::takeOver() {
+  if (!catchSignals()) throw std::runtime_error("cannot create a pipe");
+  undo.emplace_back([] { releaseSignals(); });
+  undo.emplace_back([] {
+    // Keys typed ahead and never read would go to the shell, which would run
+    // them as a command and keep them in its history. The last thing before
+    // the terminal is given back, so nothing typed up to here is kept.
+    if (inForeground()) tcflush(STDIN_FILENO, TCIFLUSH);
+  });
+  haveOriginal = tcgetattr(STDIN_FILENO, &original) == 0;
+  if (haveOriginal) {
+    undo.emplace_back([this] {
+      if (inForeground()) tcsetattr(STDIN_FILENO, TCSANOW, &original);
+    });
+  }
+  // The library writes through a descriptor of its own, which an end whose
+  // time is up can cut off without touching the standard output.
+  output = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  outputFile = output >= 0 ? fdopen(output, "w") : nullptr;
+  if (outputFile == nullptr) {
+    if (output >= 0) close(output);
+    throw std::runtime_error("cannot set up the terminal output");
+  }
+  setTerminalOutput(output);
+  undo.emplace_back([this] {
+    setTerminalOutput(-1);
+    std::fclose(outputFile);
+    outputFile = nullptr;
+  });
+  startCurses();
+}
+
+void CursesTerminal::State::startCurses() {
+  curses = newterm(nullptr, outputFile, stdin);
+  if (curses == nullptr) throw std::runtime_error("cannot set up the terminal (is TERM set?)");
+  undo.emplace_back([this] {
+    // Whatever the program showed (a code word, a passcode being typed) goes
+    // before the terminal is given back: a terminal without an alternate
+    // screen would otherwise keep it in view. In the background nothing is
+    // written, and the library's own changes of the settings go nowhere.
+    const bool foreground = inForeground();
+    if (!foreground) cutTerminalOff();
+    erase();
+    refresh();
+    if (foreground) flushinp();
+    endwin();
+    delscreen(curses);
+    curses = nullptr;
+  });
+  set_term(curses);
+  raw();  // Ctrl-C arrives as a key and takes effect at the next key read
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  // Curses would look for typed keys (a system call) at every refresh; the
+  // renderer already puts off its paint while keys wait.
+  typeahead(-1);
+  // How long the library waits for the rest of a key's sequence before it
+  // gives a lone Escape: long enough for a sequence split on a slow line.
+  set_escdelay(100);
+  curs_set(1);
+  prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
+}
+
+CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State>(spareTopRows)) {
+  if (std::optional<std::string> refusal = terminalRefusal()) throw std::runtime_error(*refusal);
+  // The terminal is driven in the user's own character set.
+  std::setlocale(LC_ALL, "");
+  state_->glyphs = LocaleGlyphs::ofCurrentLocale();
+  state_->takeOver();
+}
+
+CursesTerminal::~CursesTerminal() = default;  // the state gives the terminal back
+
+int CursesTerminal::present(const Screen& screen) {
+  if (state_->curses == nullptr) return EIO;
+  state_->takeModel(screen);
+  // The terminal shows this very screen already: nothing to send. A hang-up
+  // is seen by the next wait for a key.
+  if (state_->upToDate()) return 0;
+  // Keys typed ahead are read first, and the screen is painted once they
+  // are all read: a burst of keys is painted once, when it ends.
+  if (State::inputWaits()) {
+    state_->paintOwed = true;
+    return 0;
+  }
+  // Curses gives up on a failed write without saying so, leaving only the
+  // error number behind; a terminal that takes no output is a failed console.
+  // A terminal cut off for an end fails no console: the end is seen next.
+  errno = 0;
+  state_->paint();
+  if (terminalCutOff()) return 0;
+  if (const int error = errno; error == EIO || error == EPIPE || error == ENOSPC || error == ENXIO) return error;
+  return 0;
+}
+
+std::array<int, 2> CursesTerminal::wakeDescriptors() const { return {signalWakeDescriptor(), STDIN_FILENO}; }
+
+std::optional<Key> CursesTerminal::pendingEnd() {
+  State& state = *state_;
+  // What woke the wait is read here; signals other than ends are dealt with
+  // as at a key wait.
+  drainSignalWakes();
+  bool inputReady = false;
+  std::optional<Key> end = state.takeSignals(inputReady);
+  if (!end && (state.curses == nullptr || State::hungUp(STDIN_FILENO) || State::hungUp(STDOUT_FILENO))) {
+    end = Key::of(Key::Kind::kFailed, EIO);
+  }
+  if (!end) end = state.keepTypedKeys();
+  if (end) return State::handOut(*end);
+  return std::nullopt;
+}
+
+Key CursesTerminal::nextKey() {
+  State& state = *state_;
+  if (state.curses == nullptr) return Key::of(Key::Kind::kFailed, EIO);
+  if (!state.keptKeys.empty()) {
+    const Key kept = state.keptKeys.front();
+    state.keptKeys.pop_front();
+    return kept;
+  }
+  bool inputReady = false;  // the wait saw input: a read takes it at once
+  for (;;) {
+    std::optional<Key> key = state.takeSignals(inputReady);
+    if (!key && !inputReady && !state.libraryMayHoldInput) {
+      key = state.waitForInput(inputReady);
+    } else if (!key) {
+      key = state.readKey(inputReady);
+    }
+    if (key) return State::handOut(*key);
+  }
+}
+
+}  // namespace veradozi
