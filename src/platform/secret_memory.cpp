@@ -80,6 +80,9 @@ MemoryMap readMemoryMap() {
   MemoryMap map;
   FILE* file = std::fopen("/proc/self/maps", "re");
   if (file == nullptr) return map;
+  // The whole list in a read or two, not a kilobyte at a time.
+  char buffer[16384];
+  std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
   map.read = true;
   char* line = nullptr;
   std::size_t capacity = 0;
