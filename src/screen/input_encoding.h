@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/terminal.h"
+#include "platform/key.h"
 
 namespace veradozi {
 

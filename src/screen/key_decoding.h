@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/input_encoding.h"
-#include "platform/terminal.h"
+#include "screen/input_encoding.h"
+#include "screen/terminal.h"
 
 namespace veradozi {
 

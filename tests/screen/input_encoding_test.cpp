@@ -1,7 +1,7 @@
 // How typed bytes make characters in the character sets the program runs in:
 // UTF-8 to the letter, one byte a character, the C locale's plain ASCII, and
 // a set of several bytes a character other than UTF-8.
-#include "platform/input_encoding.h"
+#include "screen/input_encoding.h"
 
 #include <gtest/gtest.h>
 

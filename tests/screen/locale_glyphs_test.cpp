@@ -1,6 +1,6 @@
 // What the terminal is sent for each byte of the screen, in locales of
 // several character sets.
-#include "platform/locale_glyphs.h"
+#include "screen/locale_glyphs.h"
 
 #include <gtest/gtest.h>
 

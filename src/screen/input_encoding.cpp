@@ -1,4 +1,4 @@
-#include "platform/input_encoding.h"
+#include "screen/input_encoding.h"
 
 #include <langinfo.h>
 
