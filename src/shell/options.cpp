@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/message_text.h"
+
 namespace veradozi {
 
 namespace {
@@ -17,7 +19,8 @@ CommandLine refuse(std::string why) {
   return refused;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// An argument as the refusal names it, its control bytes shown as "?".
+std::string quoted(std::string_view text) { return "'" + messageText(text) + "'"; }
 
 }  // namespace
 

@@ -58,6 +58,19 @@ run --pdf missing.pin missing.pdf
 [ "$(wc -l <"$dir/err")" = 1 ] || fail "--pdf of a missing form wrote: $(cat "$dir/err")"
 grep -qF "missing.pin" "$dir/err" || fail "the refusal does not name the form file: $(cat "$dir/err")"
 
+# Control bytes of an argument or a file name show as "?" in the refusal,
+# which holds none of them.
+hostile=$'\033]0;T\007'
+no_control_bytes() { ! tr -d '\n' <"$dir/err" | LC_ALL=C grep -q '[[:cntrl:]]'; }
+run "$hostile"
+[ "$code" = 2 ] || fail "an argument with control bytes ended with $code"
+grep -qF "'?]0;T?'" "$dir/err" || fail "the refusal does not show the argument's control bytes as ?: $(cat -v "$dir/err")"
+no_control_bytes || fail "the refusal of an argument holds control bytes: $(cat -v "$dir/err")"
+run --pdf "$hostile.pin" "$hostile.pdf"
+[ "$code" = 1 ] || fail "--pdf of a missing form with control bytes in its name ended with $code"
+grep -qF "cannot read ?]0;T?.pin" "$dir/err" || fail "the refusal does not show the name's control bytes as ?: $(cat -v "$dir/err")"
+no_control_bytes || fail "the refusal of a form file name holds control bytes: $(cat -v "$dir/err")"
+
 # Nothing else was written into the working directory.
 [ -z "$(ls -A "$dir/work")" ] || fail "files appeared: $(ls -A "$dir/work")"
 
