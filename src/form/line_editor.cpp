@@ -113,7 +113,6 @@ bool askLineEntry(ProgramState& state, Platform& platform) {
   // The new label stands in the form at once, in place of the old one.
   console.moveCursor(kLabelColumn, lineRow);
   console.writeLine(state.Label);
-
   std::string SetMenuMessage = kNoMessage;
   for (;;) {
     const std::optional<int> choice = chooseSet(console, SetMenuMessage);
