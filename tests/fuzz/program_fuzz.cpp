@@ -87,7 +87,13 @@ Outcome run(const std::uint8_t* data, std::size_t size, const std::vector<Key>& 
   TestPlatform t;
   setUp(t, data[0]);
   script(t, data + 1, size - 1);
-  for (const Key& key : tail) t.terminal.press(key.kind, key.code);
+  for (const Key& key : tail) {
+    if (key.kind == Key::Kind::kCharacter) {
+      t.terminal.type(std::string(1, static_cast<char>(key.byte)));
+    } else {
+      t.terminal.press(key.kind, key.code);
+    }
+  }
   Outcome outcome;
   try {
     outcome.code = veradozi::runProgram(t.state, t.platform);
