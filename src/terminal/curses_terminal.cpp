@@ -277,18 +277,19 @@ struct CursesTerminal::State {
 std::optional<std::string> terminalRefusal() {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') return "TERM is not set";
-  const std::string shown = messageText(type);  // the type as a message names it
+  // The type as a refusal names it.
+  const auto shown = [type] { return messageText(type); };
   int error = 0;
   // Reads the type's description only; the terminal itself is not touched.
   if (setupterm(type, STDOUT_FILENO, &error) != OK) {
-    if (error == -1) return std::string("no terminal database to look up '") + shown + "' in";
-    return std::string("unknown terminal type '") + shown + "'";
+    if (error == -1) return std::string("no terminal database to look up '") + shown() + "' in";
+    return std::string("unknown terminal type '") + shown() + "'";
   }
   TERMINAL* description = cur_term;
   const char* moveTo = tigetstr("cup");
   const bool addressable = moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
   del_curterm(description);
-  if (!addressable) return std::string("terminal type '") + shown + "' cannot move the cursor (no cursor addressing)";
+  if (!addressable) return std::string("terminal type '") + shown() + "' cannot move the cursor (no cursor addressing)";
   return std::nullopt;
 }
 
