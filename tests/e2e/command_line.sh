@@ -61,15 +61,19 @@ grep -qF "missing.pin" "$dir/err" || fail "the refusal does not name the form fi
 # Control bytes of an argument or a file name show as "?" in the refusal,
 # which holds none of them.
 hostile=$'\033]0;T\007'
-no_control_bytes() { ! tr -d '\n' <"$dir/err" | LC_ALL=C grep -q '[[:cntrl:]]'; }
-run "$hostile"
-[ "$code" = 2 ] || fail "an argument with control bytes ended with $code"
-grep -qF "'?]0;T?'" "$dir/err" || fail "the refusal does not show the argument's control bytes as ?: $(cat -v "$dir/err")"
-no_control_bytes || fail "the refusal of an argument holds control bytes: $(cat -v "$dir/err")"
-run --pdf "$hostile.pin" "$hostile.pdf"
-[ "$code" = 1 ] || fail "--pdf of a missing form with control bytes in its name ended with $code"
-grep -qF "cannot read ?]0;T?.pin" "$dir/err" || fail "the refusal does not show the name's control bytes as ?: $(cat -v "$dir/err")"
-no_control_bytes || fail "the refusal of a form file name holds control bytes: $(cat -v "$dir/err")"
+# refused_safely STATUS SHOWN ARG...: the run ends with STATUS, and its
+# refusal holds SHOWN and no control byte.
+refused_safely() {
+  local status=$1 shown=$2
+  shift 2
+  run "$@"
+  [ "$code" = "$status" ] || fail "$(printf '%q ' "$@")ended with $code"
+  grep -qF -- "$shown" "$dir/err" || fail "the refusal does not show control bytes as ?: $(cat -v "$dir/err")"
+  ! tr -d '\n' <"$dir/err" | LC_ALL=C grep -q '[[:cntrl:]]' || fail "the refusal holds control bytes: $(cat -v "$dir/err")"
+}
+refused_safely 2 "'?]0;T?'" "$hostile"
+refused_safely 1 "cannot read ?]0;T?.pin" --pdf "$hostile.pin" "$hostile.pdf"
+refused_safely 1 "cannot read ?]0;T?.txt" --restore "$hostile.txt" "$hostile.pin"
 
 # Nothing else was written into the working directory.
 [ -z "$(ls -A "$dir/work")" ] || fail "files appeared: $(ls -A "$dir/work")"
