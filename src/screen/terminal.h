@@ -13,7 +13,9 @@ class Terminal {
   virtual ~Terminal() = default;
 
   // Brings the terminal up to date with the model. Returns 0, or the system's
-  // error number when the output failed.
+  // error number when the output failed. Presented the same screen again, a
+  // terminal may look only at the rows it names as changed: whoever presents
+  // it forgets its changes after each present, and only then.
   virtual int present(const Screen& screen) = 0;
   // Waits, blocked in the operating system, for the next key. A key typed
   // ahead is given at once. Resizes are the terminal's own affair, and so is
