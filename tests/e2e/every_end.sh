@@ -204,15 +204,18 @@ for end in TERM HUP INT QUIT; do
   go_to passcode
   server=$(e2e_tmux display-message -p '#{pid}')
   kill -STOP "$server"
-  # Repaints until one cannot be written.
+  # Repaints until one cannot be written: the program then sleeps in the
+  # terminal's write.
+  writing() { case $(cat "/proc/$program/wchan" 2>/dev/null) in wait_woken | n_tty_write) ;; *) return 1 ;; esac; }
   for i in $(seq 500); do
-    [ "$(cat "/proc/$program/wchan" 2>/dev/null)" = wait_woken ] && break
+    writing && break
     kill -WINCH "$program"
     sleep 0.01
   done
-  [ "$(cat "/proc/$program/wchan" 2>/dev/null)" = wait_woken ] || {
+  writing || {
+    wchan=$(cat "/proc/$program/wchan" 2>/dev/null)
     kill -CONT "$server"
-    fail "$where: the program's output never stopped"
+    fail "$where: the program's output never stopped (it waits in ${wchan:-nothing})"
   }
   end_sent=$(date +%s%N)
   kill -s "$end" "$program"
