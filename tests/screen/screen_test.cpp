@@ -10,11 +10,6 @@
 #include <functional>
 #include <string>
 
-// Every test of the program compares screens as rows of text: without the
-// printer here, this file would give the whole test program the raw-byte
-// printer of a screen.
-#include "support/screen_printer.h"
-
 namespace veradozi {
 namespace {
 
