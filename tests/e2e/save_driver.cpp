@@ -50,8 +50,9 @@ class MarkedFileSystem final : public FileSystem {
     end();
     return result;
   }
-  std::optional<Refusal> readFile(const std::string& name, std::string& contents) override {
-    return files_.readFile(name, contents);
+  std::optional<Refusal> readFile(const std::string& name, std::string& contents,
+                                  veradozi::FileIdentity& identity) override {
+    return files_.readFile(name, contents, identity);
   }
   std::vector<std::string> findFiles(std::string_view extension) override { return files_.findFiles(extension); }
 

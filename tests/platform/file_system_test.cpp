@@ -430,8 +430,12 @@ TEST(Leftover, OfARunningSaveAndWhatNoSaveMadeStay) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{".veradozi-", ".veradozi-Dir001", ".veradozi-Held01",
                                                    ".veradozi-Link01", ".veradozi-notmine", "bank.pin"}));
   ::close(held);
-  // Once its save has ended, the next save takes it away.
+  // A run reads a directory for leftovers once: its next save leaves the
+  // one whose save has ended, and a later run takes it away.
   ASSERT_EQ(files.replaceFile("bank.pin", kNew), std::nullopt);
+  EXPECT_EQ(dir.names().size(), 6u);
+  PosixFileSystem later(dir.path().string());
+  ASSERT_EQ(later.replaceFile("bank.pin", kNew), std::nullopt);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{".veradozi-", ".veradozi-Dir001", ".veradozi-Link01",
                                                    ".veradozi-notmine", "bank.pin"}));
 }

@@ -37,12 +37,14 @@ class FakeFileSystem final : public FileSystem {
     return std::nullopt;
   }
 
-  std::optional<Refusal> readFile(const std::string& name, std::string& contents) override {
+  using FileSystem::readFile;
+  std::optional<Refusal> readFile(const std::string& name, std::string& contents, FileIdentity& identity) override {
     read.push_back(name);
     if (auto refusal = refusals.find(name); refusal != refusals.end()) return refusal->second;
     auto file = files.find(name);
     if (file == files.end()) return describeSystemError(ENOENT);
     contents = file->second;
+    identity = identityOf(name);
     return std::nullopt;
   }
 
