@@ -26,6 +26,16 @@ reason_of() {
   esac
 }
 
+# What the save says: the file it could not write, or, when both files are
+# new and whole and only the flush of their directory failed, that it saved.
+message_of() { # failed-file error form-file text-copy
+  if [ "$3" = new ] && [ "$4" = new ]; then
+    echo "Saved $1, but the directory could not be flushed: $(reason_of "$2")"
+  else
+    echo "Cannot save $1: $(reason_of "$2")"
+  fi
+}
+
 # --- Every write, fsync and rename of a save, with the save driver --------
 mkdir "$top/old"
 drive "$top/old" old 1 >/dev/null || fail "the save of the old form failed"
@@ -62,7 +72,7 @@ while read -r name number file renamed; do
       cp -a "$top/old" "$run"
       messages=$(traced -o /dev/null -e inject="$name":error="$error":when="$number" \
         "$SAVE_DRIVER" "$run" new "$saves" "$top/form.out") || fail "$where: the run did not end through X"
-      [ "$messages" = "Cannot save $failed: $(reason_of "$error")" ] ||
+      [ "$messages" = "$(message_of "$failed" "$error" "$pin" "$txt")" ] ||
         fail "$where: the message was '$messages', not one about $failed"
       same "$top/form.out" "$top/new.form" || fail "$where: the form changed"
       [ "$(temporaries "$run")" = 0 ] || fail "$where: a temporary file was left behind"
@@ -117,7 +127,9 @@ while read -r name error number failed pin txt; do
   VZ_BIN="$E2E_DIR/traced" e2e_start 80 25
   e2e_enter_code_word "jackpot"
   change_and_save fault
-  e2e_wait_for "Cannot save $failed: $(reason_of "$error")"
+  # A message from column 4 runs on to the next row after 77 characters.
+  message=$(message_of "$failed" "$error" "$pin" "$txt")
+  e2e_wait_for "${message:0:77}"
   e2e_keys Space
   e2e_wait_for "X to exit."
   [ "$(form_rows)" = "$saved_rows" ] || fail "$where: the form on the screen changed"

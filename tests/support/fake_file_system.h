@@ -34,7 +34,7 @@ class FakeFileSystem final : public FileSystem {
 
   std::optional<FileFailure> finishSave(SaveBatch&) override {
     ++finished;
-    return std::nullopt;
+    return flushFailure;
   }
 
   using FileSystem::readFile;
@@ -58,8 +58,10 @@ class FakeFileSystem final : public FileSystem {
   // Every name asked for, in order.
   std::vector<std::string> replaced;
   std::vector<std::string> read;
-  // How many saves were finished.
+  // How many saves were finished, and what the flush that finishes one
+  // gives.
   int finished = 0;
+  std::optional<FileFailure> flushFailure;
 
  private:
   static FileIdentity identityOf(const std::string& name) {
