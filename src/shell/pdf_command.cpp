@@ -4,24 +4,48 @@
 
 namespace veradozi {
 
-int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, std::ostream& errors) {
-  std::string contents;
-  if (auto failure = files.readFile(request.formName, contents)) {
-    errors << "veradozi: cannot read " << request.formName << ": " << failure->text() << "\n";
-    return 1;
-  }
-  const Form form = readFormFile(contents);
+namespace {
 
-  std::string pdf;
-  if (auto failure = formCardPdf(form, dateText(clock.currentDate()), request.size, pdf)) {
-    errors << "veradozi: " << *failure << "\n";
+// Puts the card in place as a save of one file: refused when OUT is the form
+// file just read, by whatever name or link, and told as it is when only the
+// flush of its directory fails.
+int putCard(const PdfRequest& request, const FileIdentity& form, const std::string& pdf, FileSystem& files,
+            std::ostream& errors) {
+  const std::string cannot = "veradozi: cannot write " + request.outName + ": ";
+  SaveBatch batch;
+  batch.placed.push_back(form);  // the card must not replace it
+  if (files.replacesPlaced(batch, request.outName)) {
+    errors << cannot << "it is the form file being read\n";
     return 1;
   }
-  if (auto failure = files.replaceFile(request.outName, pdf)) {
-    errors << "veradozi: cannot write " << request.outName << ": " << failure->text() << "\n";
+  if (auto failure = files.placeFile(batch, request.outName, pdf)) {
+    errors << cannot << failure->text() << "\n";
+    (void)files.finishSave(batch);
+    return 1;
+  }
+  if (auto unflushed = files.finishSave(batch)) {
+    errors << "veradozi: wrote " << request.outName
+           << ", but the directory could not be flushed: " << unflushed->failure.text() << "\n";
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, std::ostream& errors) {
+  std::string contents;
+  FileIdentity form;
+  if (auto failure = files.readFile(request.formName, contents, form)) {
+    errors << "veradozi: cannot read " << request.formName << ": " << failure->text() << "\n";
+    return 1;
+  }
+  std::string pdf;
+  if (auto failure = formCardPdf(readFormFile(contents), dateText(clock.currentDate()), request.size, pdf)) {
+    errors << "veradozi: " << *failure << "\n";
+    return 1;
+  }
+  return putCard(request, form, pdf, files, errors);
 }
 
 }  // namespace veradozi
