@@ -6,21 +6,23 @@ namespace veradozi {
 
 namespace {
 
-// Puts the card in place as a save of one file: refused when OUT is the form
-// file just read, by whatever name or link, and told as it is when only the
+// Whether OUT is the form file just read, by whatever name or link; then it
+// is said so.
+bool outputIsTheForm(const PdfRequest& request, const FileIdentity& form, FileSystem& files, std::ostream& errors) {
+  SaveBatch batch;
+  batch.placed.push_back(form);
+  if (!files.replacesPlaced(batch, request.outName)) return false;
+  errors << "veradozi: cannot write " << request.outName << ": it is the form file being read\n";
+  return true;
+}
+
+// Puts the card in place as a save of one file, told as it is when only the
 // flush of its directory fails.
-int putCard(const PdfRequest& request, const FileIdentity& form, const std::string& pdf, FileSystem& files,
-            std::ostream& errors) {
+int putCard(const PdfRequest& request, const std::string& pdf, FileSystem& files, std::ostream& errors) {
   const std::string cannot = "veradozi: cannot write " + request.outName + ": ";
   SaveBatch batch;
-  batch.placed.push_back(form);  // the card must not replace it
-  if (files.replacesPlaced(batch, request.outName)) {
-    errors << cannot << "it is the form file being read\n";
-    return 1;
-  }
   if (auto failure = files.placeFile(batch, request.outName, pdf)) {
     errors << cannot << failure->text() << "\n";
-    (void)files.finishSave(batch);
     return 1;
   }
   if (auto unflushed = files.finishSave(batch)) {
@@ -40,12 +42,14 @@ int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, st
     errors << "veradozi: cannot read " << request.formName << ": " << failure->text() << "\n";
     return 1;
   }
+  // Before any drawing: the form file is never replaced by its own card.
+  if (outputIsTheForm(request, form, files, errors)) return 1;
   std::string pdf;
   if (auto failure = formCardPdf(readFormFile(contents), dateText(clock.currentDate()), request.size, pdf)) {
     errors << "veradozi: " << *failure << "\n";
     return 1;
   }
-  return putCard(request, form, pdf, files, errors);
+  return putCard(request, pdf, files, errors);
 }
 
 }  // namespace veradozi
