@@ -89,6 +89,40 @@ while read -r name number file renamed; do
 done <"$top/points"
 echo "injected with the save driver: $faults faults (each write, fsync and rename of a save x ENOSPC, EIO, EXDEV), each also followed by a later save"
 
+# --- File systems that keep no permissions --------------------------------
+# FAT through FUSE refuses every change of mode (ENOSYS), others say it is
+# not supported: a save, new or replacing, goes on.
+for error in ENOSYS EOPNOTSUPP; do
+  for start in new replacing; do
+    run="$top/run"
+    rm -rf "$run"
+    if [ "$start" = new ]; then mkdir "$run"; else cp -a "$top/old" "$run" && chmod 640 "$run/bank.pin"; fi
+    messages=$(traced -o "$top/mode.trace" -e trace=fchmod -e inject=fchmod:error="$error" \
+      "$SAVE_DRIVER" "$run" new 1 "$top/form.out") || fail "$error at fchmod, $start: the run did not end through X"
+    [ -z "$messages" ] || fail "$error at fchmod, $start: the save said '$messages'"
+    same "$run/bank.pin" "$top/new/bank.pin" || fail "$error at fchmod, $start: bank.pin was not saved"
+    same "$run/bank.txt" "$top/new/bank.txt" || fail "$error at fchmod, $start: bank.txt was not saved"
+    if [ "$start" = replacing ]; then
+      grep -q "^fchmod(.*= -1 $error" "$top/mode.trace" || fail "$error at fchmod: no change of mode was refused"
+    fi
+  done
+done
+echo "mode changes refused with ENOSYS and EOPNOTSUPP: the saves went on"
+
+# --- The sweep reads a directory once a run -------------------------------
+run="$top/run"
+rm -rf "$run"
+cp -a "$top/old" "$run"
+for saves in 1 3; do
+  traced -o "$top/listing.$saves" -e trace=getdents64 "$SAVE_DRIVER" "$run" new "$saves" "$top/form.out" >/dev/null ||
+    fail "the run of $saves saves did not end through X"
+done
+reads_one=$(grep -c '^getdents64(' "$top/listing.1")
+reads_three=$(grep -c '^getdents64(' "$top/listing.3")
+[ "$reads_one" -gt 0 ] || fail "the save did not look for leftovers"
+[ "$reads_three" = "$reads_one" ] || fail "three saves read the directory $reads_three times, one save $reads_one"
+echo "the directory read for leftovers: $reads_one reads for one save, $reads_three for three in one run"
+
 # --- The program itself, in a terminal -----------------------------------
 form_rows() { e2e_screen | sed -n "$(e2e_form_row 0),$(e2e_form_row 9)p"; }
 
