@@ -156,13 +156,15 @@ int followLinks(std::string& path) {
 }
 
 // Opens a path that followLinks has made free of links, refusing to follow
-// one that appeared there since (ELOOP), where the kernel can tell.
+// one that appeared there since (ELOOP), where the kernel can tell. A kernel
+// without the call says ENOSYS; a container's filter that blocks it says
+// EPERM, which an open for reading never means otherwise.
 int openWithoutLinks(const std::string& path, int flags) {
   open_how how{};
   how.flags = static_cast<__u64>(static_cast<unsigned>(flags | O_CLOEXEC));
   how.resolve = RESOLVE_NO_SYMLINKS;
   const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
-  if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
   return ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW);
 }
 

@@ -109,6 +109,18 @@ for error in ENOSYS EOPNOTSUPP; do
 done
 echo "mode changes refused with ENOSYS and EOPNOTSUPP: the saves went on"
 
+# --- Kernels and containers without the open that refuses links ----------
+for error in ENOSYS EPERM; do
+  run="$top/run"
+  rm -rf "$run"
+  cp -a "$top/old" "$run"
+  messages=$(traced -o /dev/null -e inject=openat2:error="$error" "$SAVE_DRIVER" "$run" new 1 "$top/form.out") ||
+    fail "$error at openat2: the run did not end through X"
+  [ -z "$messages" ] || fail "$error at openat2: the save said '$messages'"
+  same "$run/bank.pin" "$top/new/bank.pin" || fail "$error at openat2: bank.pin was not saved"
+done
+echo "openat2 refused with ENOSYS and EPERM: the saves went on"
+
 # --- The sweep reads a directory once a run -------------------------------
 run="$top/run"
 rm -rf "$run"
