@@ -259,8 +259,9 @@ std::string formFileNumbered(std::size_t n) {
 }
 
 // Forty names of every kind the disk may hold: short ones, names of 15, 30
-// and 60 characters that the listing cuts, characters code page 437 lacks,
-// control characters, bytes that are not UTF-8, capitals and a literal "?".
+// and 60 characters that the listing cuts, characters code page 437 lacks
+// or no key types, control characters, bytes that are not UTF-8, capitals
+// and a literal "?".
 std::vector<std::string> fortyDiskNames() {
   std::vector<std::string> names{
       "bank.pin",
@@ -279,6 +280,7 @@ std::vector<std::string> fortyDiskNames() {
       "\xe2\x88\x9a"
       "2.pin",  // a square root sign
       "tab\there.pin",
+      "smile\xe2\x98\xba.pin",  // the glyph of byte 1, which no key types
       "space in name.pin",
   };
   for (int n = 0; names.size() < 40; ++n) {
