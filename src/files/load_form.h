@@ -4,7 +4,7 @@
 #include <string>
 
 #include "form/form.h"
-#include "platform/platform.h"
+#include "screen/platform.h"
 
 namespace veradozi {
 

@@ -6,9 +6,13 @@
 #include <string_view>
 
 #include "form/form.h"
-#include "platform/platform.h"
+#include "screen/platform.h"
 
 namespace veradozi {
+
+// A code word has 4 to 26 letters, no letter twice.
+inline constexpr std::size_t kShortestCodeWord = 4;
+inline constexpr std::size_t kLongestCodeWord = 26;
 
 // The message line for the first problem of an entry, or empty text when
 // the entry is a valid code word.

@@ -45,7 +45,8 @@ int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, st
   // Before any drawing: the form file is never replaced by its own card.
   if (outputIsTheForm(request, form, files, errors)) return 1;
   std::string pdf;
-  if (auto failure = formCardPdf(readFormFile(contents), dateText(clock.currentDate()), request.size, pdf)) {
+  const CardContrast contrast = request.plain ? CardContrast::plain : CardContrast::shaded;
+  if (auto failure = formCardPdf(readFormFile(contents), dateText(clock.currentDate()), request.size, pdf, contrast)) {
     errors << "veradozi: " << *failure << "\n";
     return 1;
   }

@@ -1,0 +1,530 @@
+#include "terminal/curses_terminal.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "screen/locale_glyphs.h"
+#include "screen/key_decoding.h"
+#include "platform/process_setup.h"
+
+namespace veradozi {
+
+namespace {
+
+// Signals are only recorded here; everything else happens in the key wait,
+// outside the handler. The pipe wakes that wait.
+volatile std::sig_atomic_t gSignalSeen[NSIG] = {};
+int gWakeWrite = -1;
+
+void onSignal(int signo) {
+  int savedErrno = errno;
+  if (signo > 0 && signo < NSIG) gSignalSeen[signo] = 1;
+  if (gWakeWrite >= 0) {
+    char byte = 1;
+    (void)!write(gWakeWrite, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+bool takeSignal(int signo) {
+  if (!gSignalSeen[signo]) return false;
+  gSignalSeen[signo] = 0;
+  return true;
+}
+
+constexpr KeyCodes kKeyCodes{OK, KEY_CODE_YES, KEY_RESIZE, KEY_BACKSPACE, KEY_ENTER, KEY_BREAK};
+
+}  // namespace
+
+struct CursesTerminal::State {
+  explicit State(int spare) : spareTopRows(spare) {}
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() { giveBack(); }
+
+  // The inverse of each set-up step taken so far, in the order taken.
+  std::vector<std::function<void()>> undo;
+
+  // Undoes every set-up step, the latest first; safe to call more than once.
+  void giveBack() {
+    while (!undo.empty()) {
+      std::function<void()> step = std::move(undo.back());
+      undo.pop_back();
+      step();
+    }
+  }
+
+  const int spareTopRows;  // top rows of the model that may go unshown
+  SCREEN* curses = nullptr;
+  termios original{};  // the terminal's settings as the program found them
+  bool haveOriginal = false;
+  std::array<struct sigaction, kCaughtSignals.size()> oldActions{};
+  int wakeRead = -1;
+  int wakeWrite = -1;
+
+  using Cells = std::array<unsigned char, Screen::kColumns * Screen::kRows>;
+  static Cells blankCells() {
+    Cells cells;
+    cells.fill(' ');
+    return cells;
+  }
+  struct Cursor {
+    int column = 1;
+    int row = 1;
+    friend bool operator==(const Cursor&, const Cursor&) = default;
+  };
+
+  LocaleGlyphs glyphs;  // what each byte is shown as
+  // The last screen the program presented: its cells and cursor, and which
+  // screen it was, whose changed rows then name the rows to look at.
+  Cells model{};
+  Cursor modelCursor;
+  const Screen* lastScreen = nullptr;
+  bool haveModel = false;
+  // What curses holds for the terminal now; it starts blank.
+  Cells painted = blankCells();
+  Cursor paintedCursor;
+  // Rows of the model that may differ from the terminal.
+  std::uint32_t staleRows = Screen::kAllRows;
+  // A paint put off while typed keys were waiting, owed before the next wait.
+  bool paintOwed = false;
+  bool tooSmall = false;
+  // Whether curses may hold typed bytes that the terminal no longer shows
+  // as readable; a wait in the operating system would not see them.
+  bool libraryMayHoldInput = true;
+  KeyDecoder decoder{kKeyCodes};
+
+  // The fewest rows that show every row the program writes.
+  int rowsNeeded() const { return Screen::kRows - spareTopRows; }
+  // The model row shown on the terminal's first row: 1 when it has 25 rows
+  // or more; on a shorter one the top rows are left off.
+  int firstRow() const { return LINES >= Screen::kRows ? 1 : 1 + Screen::kRows - LINES; }
+  bool fits() const { return COLS >= Screen::kColumns && LINES >= rowsNeeded(); }
+  std::string tooSmallText() const {
+    return "Please make the terminal at least " + std::to_string(Screen::kColumns) + " columns by " +
+           std::to_string(rowsNeeded()) + " rows.";
+  }
+
+  void installHandlers() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
+    wakeRead = fds[0];
+    wakeWrite = fds[1];
+    gWakeWrite = wakeWrite;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a signal must end the wait
+    for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
+      sigaction(kCaughtSignals[i], &action, &oldActions[i]);
+    }
+  }
+
+  void removeHandlers() {
+    for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
+      sigaction(kCaughtSignals[i], &oldActions[i], nullptr);
+    }
+    gWakeWrite = -1;
+    close(wakeRead);
+    close(wakeWrite);
+    wakeRead = wakeWrite = -1;
+  }
+
+  // Takes the rows of `screen` that changed since it was last presented
+  // (every row of another screen) into the model.
+  void takeModel(const Screen& screen) {
+    const std::uint32_t rows = &screen == lastScreen && haveModel ? screen.changedRows() : Screen::kAllRows;
+    for (std::uint32_t left = rows; left != 0; left &= left - 1) {
+      const int row = std::countr_zero(left) + 1;
+      const auto cells = screen.rowCells(row);
+      std::copy(cells.begin(), cells.end(), model.begin() + rowStart(row));
+    }
+    staleRows |= rows;
+    modelCursor = {screen.column(), screen.row()};
+    lastScreen = &screen;
+    haveModel = true;
+  }
+
+  static std::ptrdiff_t rowStart(int row) { return static_cast<std::ptrdiff_t>(row - 1) * Screen::kColumns; }
+
+  // After curses blanked its screen: every cell is a space now, and every
+  // row of the model is to be painted again.
+  void forgetPainted() {
+    painted.fill(' ');
+    staleRows = Screen::kAllRows;
+  }
+
+  // Whether the terminal already shows the model.
+  bool upToDate() const { return staleRows == 0 && paintedCursor == modelCursor && !paintOwed; }
+
+  // Whether typed bytes wait to be read: the program is about to read them
+  // and present again, so a paint now would be overtaken at once.
+  static bool inputWaits() {
+    pollfd probe{STDIN_FILENO, POLLIN, 0};
+    return poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0;
+  }
+
+  // Pays a paint put off while keys were waiting, before the program waits
+  // for more: the terminal always shows the model while the program waits.
+  void payOwedPaint() {
+    if (paintOwed) paint();
+  }
+
+  void paintCell(int column, int row, unsigned char byte) {
+    wchar_t glyph[2] = {glyphs.glyph(byte), L'\0'};
+    cchar_t cell;
+    setcchar(&cell, glyph, A_NORMAL, 0, nullptr);
+    mvadd_wch(row, column, &cell);
+  }
+
+  // The columns from the first to one past the last where two rows differ,
+  // found a word at a time; both are 0 when the rows are the same.
+  static std::pair<int, int> differingSpan(const unsigned char* a, const unsigned char* b) {
+    constexpr int kWord = sizeof(std::uint64_t);
+    static_assert(Screen::kColumns % kWord == 0);
+    auto differs = [&](int at) {
+      std::uint64_t x = 0;
+      std::uint64_t y = 0;
+      std::memcpy(&x, a + at, kWord);
+      std::memcpy(&y, b + at, kWord);
+      return x ^ y;
+    };
+    int first = 0;
+    std::uint64_t low = 0;
+    while (first < Screen::kColumns && (low = differs(first)) == 0) first += kWord;
+    if (first == Screen::kColumns) return {0, 0};
+    int last = Screen::kColumns - kWord;
+    std::uint64_t high = 0;
+    while ((high = differs(last)) == 0) last -= kWord;
+    if constexpr (std::endian::native == std::endian::little) {
+      return {first + std::countr_zero(low) / 8, last + kWord - std::countl_zero(high) / 8};
+    } else {
+      return {first + std::countl_zero(low) / 8, last + kWord - std::countr_zero(high) / 8};
+    }
+  }
+
+  // Paints the cells of one model row that differ from what curses holds.
+  void paintRow(int row, int terminalRow) {
+    const unsigned char* from = model.data() + rowStart(row);
+    unsigned char* shown = painted.data() + rowStart(row);
+    const auto [begin, end] = differingSpan(from, shown);
+    for (int column = begin; column < end; ++column) {
+      if (shown[column] == from[column]) continue;
+      paintCell(column, terminalRow, from[column]);
+      shown[column] = from[column];
+    }
+  }
+
+  // On a terminal too small for the screen, one line that says so.
+  void paintTooSmall() {
+    if (!tooSmall) {
+      erase();
+      mvaddstr(0, 0, tooSmallText().c_str());
+      tooSmall = true;
+    }
+    refresh();
+  }
+
+  // Paints the model: only the rows that may have changed are looked at,
+  // only cells that differ from what curses holds are touched, and curses
+  // sends only what changed.
+  void paint() {
+    if (!haveModel) return;
+    paintOwed = false;
+    if (!fits()) return paintTooSmall();
+    if (tooSmall) {
+      erase();
+      forgetPainted();
+      tooSmall = false;
+    }
+    const int first = firstRow();
+    // Rows above the first shown stay as they are, to be painted once shown.
+    for (std::uint32_t rows = staleRows >> (first - 1) << (first - 1); rows != 0; rows &= rows - 1) {
+      const int row = std::countr_zero(rows) + 1;
+      paintRow(row, row - first);
+    }
+    staleRows = 0;
+    paintedCursor = modelCursor;
+    move(modelCursor.row < first ? 0 : modelCursor.row - first, modelCursor.column - 1);
+    refresh();
+  }
+
+  void resize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resize_term(size.ws_row, size.ws_col);
+    }
+    // Every row is sent again, but row by row: a clear of the whole screen
+    // would make some terminals (tmux, many terminal windows) keep what it
+    // cleared in their scrollback, an echoed passcode among it.
+    erase();
+    redrawwin(stdscr);
+    forgetPainted();
+    tooSmall = false;
+    paint();
+  }
+
+  // Gives the terminal back and stops, as the shell's suspend key does, then
+  // takes the terminal again and shows the screen as it was. The program's
+  // own state is untouched: a line half typed goes on where it stopped.
+  void suspend() {
+    // What was shown (a code word, a passcode being typed) is not left in
+    // view of the shell.
+    erase();
+    refresh();
+    endwin();
+    if (haveOriginal) tcsetattr(STDIN_FILENO, TCSADRAIN, &original);
+    // Keys typed after the suspend key and not yet read would go to the
+    // shell, which would run them as a command.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+
+    // The default action stops the whole process group, so a job-control
+    // shell sees its job stopped. In a group that no shell controls the
+    // signal is dropped and the program simply goes on.
+    struct sigaction stop {};
+    struct sigaction ours {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp, mask;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, &mask);
+    kill(0, SIGTSTP);
+    // Here again after the shell continued the job.
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    gSignalSeen[SIGTSTP] = 0;
+    gSignalSeen[SIGCONT] = 0;
+    resume();
+  }
+
+  // Takes the terminal again after the program was stopped, by its own
+  // suspend or by a stop it could not catch: while it was stopped the shell
+  // set the terminal's modes to its own and wrote over the screen.
+  void resume() {
+    reset_prog_mode();
+    resize();  // the size may have changed meanwhile; every row is sent again
+  }
+
+  // After a read that found nothing although the terminal was readable:
+  // whether it still is, with nothing to read. That is the end of the input;
+  // a read of a byte that makes no character leaves nothing readable.
+  static bool endOfInput() {
+    pollfd probe{STDIN_FILENO, POLLIN, 0};
+    int pending = 0;
+    return poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0 && ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 &&
+           pending == 0;
+  }
+
+  // Whether the terminal has hung up.
+  static bool hungUp(int fd) {
+    pollfd probe{fd, 0, 0};
+    return poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+};
+
+std::optional<std::string> terminalRefusal() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return "TERM is not set";
+  int error = 0;
+  // Reads the type's description only; the terminal itself is not touched.
+  if (setupterm(type, STDOUT_FILENO, &error) != OK) {
+    if (error == -1) return std::string("no terminal database to look up '") + type + "' in";
+    return std::string("unknown terminal type '") + type + "'";
+  }
+  TERMINAL* description = cur_term;
+  const char* moveTo = tigetstr("cup");
+  const bool addressable = moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
+  del_curterm(description);
+  if (!addressable) return std::string("terminal type '") + type + "' cannot move the cursor (no cursor addressing)";
+  return std::nullopt;
+}
+
+CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State>(spareTopRows)) {
+  if (std::optional<std::string> refusal = terminalRefusal()) throw std::runtime_error(*refusal);
+  // The terminal is driven in the user's own character set.
+  std::setlocale(LC_ALL, "");
+  state_->glyphs = LocaleGlyphs::ofCurrentLocale();
+
+  // Each step leaves its inverse on the undo list, which the state runs in
+  // reverse on every way out, a failed set-up included.
+  // Our handlers go in first: curses then leaves these signals alone.
+  State& state = *state_;
+  state.installHandlers();
+  state.undo.emplace_back([&state] { state.removeHandlers(); });
+  state.undo.emplace_back([] {
+    // Keys typed ahead and never read would go to the shell, which would run
+    // them as a command and keep them in its history. The last thing before
+    // the terminal is given back, so nothing typed up to here is kept.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+  });
+  state.haveOriginal = tcgetattr(STDIN_FILENO, &state.original) == 0;
+  if (state.haveOriginal) {
+    state.undo.emplace_back([&state] { tcsetattr(STDIN_FILENO, TCSANOW, &state.original); });
+  }
+  state.curses = newterm(nullptr, stdout, stdin);
+  if (state.curses == nullptr) throw std::runtime_error("cannot set up the terminal (is TERM set?)");
+  state.undo.emplace_back([&state] {
+    // Whatever the program showed (a code word, a passcode being typed) goes
+    // before the terminal is given back: a terminal without an alternate
+    // screen would otherwise keep it in view.
+    erase();
+    refresh();
+    flushinp();
+    endwin();
+    delscreen(state.curses);
+    state.curses = nullptr;
+  });
+  set_term(state.curses);
+  raw();  // Ctrl-C arrives as a key and takes effect at the next key read
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  // Curses would look for typed keys (a system call) at every refresh; the
+  // renderer already puts off its paint while keys wait.
+  typeahead(-1);
+  // How long the library waits for the rest of a key's sequence before it
+  // gives a lone Escape: long enough for a sequence split on a slow line.
+  set_escdelay(100);
+  curs_set(1);
+}
+
+CursesTerminal::~CursesTerminal() = default;  // the state gives the terminal back
+
+int CursesTerminal::present(const Screen& screen) {
+  if (state_->curses == nullptr) return EIO;
+  state_->takeModel(screen);
+  // The terminal shows this very screen already: nothing to send. A hang-up
+  // is seen by the next wait for a key.
+  if (state_->upToDate()) return 0;
+  // Keys typed ahead are read first, and the screen is painted once they
+  // are all read: a burst of keys is painted once, when it ends.
+  if (State::inputWaits()) {
+    state_->paintOwed = true;
+    return 0;
+  }
+  // Curses gives up on a failed write without saying so, leaving only the
+  // error number behind; a terminal that takes no output is a failed console.
+  errno = 0;
+  state_->paint();
+  if (const int error = errno; error == EIO || error == EPIPE || error == ENOSPC || error == ENXIO) return error;
+  return 0;
+}
+
+int CursesTerminal::wakeDescriptor() const { return state_->wakeRead; }
+
+std::optional<Key> CursesTerminal::pendingEnd() {
+  if (state_->wakeRead >= 0) {
+    // What woke the wait is read here; the signals stay recorded, so a resize
+    // is still seen by the next key wait.
+    char drain[64];
+    while (read(state_->wakeRead, drain, sizeof drain) > 0) {
+    }
+  }
+  for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
+    if (takeSignal(signo)) return Key::of(Key::Kind::kSignal, signo);
+  }
+  if (state_->curses == nullptr || State::hungUp(STDIN_FILENO) || State::hungUp(STDOUT_FILENO)) {
+    return Key::of(Key::Kind::kFailed, EIO);
+  }
+  return std::nullopt;
+}
+
+Key CursesTerminal::nextKey() {
+  if (state_->curses == nullptr) return Key::of(Key::Kind::kFailed, EIO);
+  bool inputWaits = false;  // the wait saw input: a read takes it at once
+  for (;;) {
+    if (takeSignal(SIGINT)) return Key::of(Key::Kind::kBreak);
+    for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
+      if (takeSignal(signo)) return Key::of(Key::Kind::kSignal, signo);
+    }
+    if (takeSignal(SIGWINCH)) state_->resize();
+    if (takeSignal(SIGTSTP)) {
+      state_->suspend();
+      inputWaits = false;  // what was typed before the stop went with it
+    }
+    if (takeSignal(SIGCONT)) {
+      state_->resume();
+      inputWaits = false;  // what was typed meanwhile may have gone elsewhere
+    }
+
+    if (!inputWaits && !state_->libraryMayHoldInput) {
+      // Nothing ready: block in the operating system until a key or a signal.
+      // A hang-up of the output ends the wait as well.
+      state_->payOwedPaint();
+      std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{state_->wakeRead, POLLIN, 0},
+                                     pollfd{STDOUT_FILENO, 0, 0}};
+      int ready = poll(waits.data(), waits.size(), -1);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return Key::of(Key::Kind::kFailed, errno);
+      }
+      if (waits[1].revents & POLLIN) {
+        char drain[64];
+        while (read(state_->wakeRead, drain, sizeof drain) > 0) {
+        }
+      }
+      if ((waits[0].revents | waits[2].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
+        return Key::of(Key::Kind::kFailed, EIO);
+      }
+      inputWaits = (waits[0].revents & POLLIN) != 0;
+      continue;  // signals first
+    }
+
+    // Input the wait saw is read at once, in one read. Otherwise the read
+    // must not wait: what it finds is in the library's own buffer, or
+    // follows an Escape within the library's wait for the rest of a key.
+    const bool afterWait = inputWaits;
+    inputWaits = false;
+    nodelay(stdscr, afterWait ? FALSE : TRUE);
+    wint_t typed = 0;
+    const int got = get_wch(&typed);
+    if (got == ERR && afterWait && State::endOfInput()) return Key::of(Key::Kind::kFailed, EIO);
+    // The library reads a byte at a time and keeps what it read beyond a
+    // key only after an Escape or a byte outside ASCII; once a plain key
+    // came straight from the terminal, its buffer is empty.
+    state_->libraryMayHoldInput = got != ERR && !(afterWait && got == OK && typed < 128 && typed != 27);
+    const DecodedKey decoded = state_->decoder.decode({got, static_cast<std::uint32_t>(typed)}, state_->tooSmall);
+    switch (decoded.action) {
+      case DecodedKey::Action::kKey:
+        return decoded.key;
+      case DecodedKey::Action::kIgnore:
+      case DecodedKey::Action::kWait:
+        continue;
+      case DecodedKey::Action::kResize:
+        state_->resize();
+        continue;
+      case DecodedKey::Action::kSuspend:
+        state_->suspend();
+        state_->libraryMayHoldInput = true;
+        continue;
+    }
+  }
+}
+
+}  // namespace veradozi
