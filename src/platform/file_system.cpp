@@ -179,7 +179,9 @@ constexpr mode_t kNewFileMode = 0600;
 // cannot be given away. The set-user-ID and set-group-ID bits are not kept.
 // A refusal leaves the file for its owner alone, so none is a failure.
 void keepOwnerAndMode(const FileCalls& calls, int fd, const struct stat& old) {
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Neither could be given: the file stays the user's own.
+  }
   (void)calls.changeMode(fd, static_cast<mode_t>(old.st_mode & 01777));
 }
 
