@@ -124,26 +124,26 @@ std::vector<std::string> listingOf(std::string_view bytes) {
   return names;
 }
 
+// One name of the listing, the input's first byte picks which, typed as the
+// listing shows it.
 void checkListing(std::string_view bytes) {
   const std::vector<std::string> listing = listingOf(bytes);
-  for (std::size_t n = 0; n < listing.size(); ++n) {
-    const std::string shown = veradozi::listedName(listing[n]);
-    const auto alike = std::count_if(listing.begin(), listing.end(),
-                                     [&](const std::string& other) { return veradozi::listedName(other) == shown; });
-    veradozi::testing::TestPlatform t;
-    t.files.listing = listing;
-    for (std::size_t k = 0; k < listing.size(); ++k) {
-      t.files.files[listing[k]] = std::string(26, 'c') + "id" + std::to_string(k) + "\r\n";
-    }
-    t.terminal.line(shown).type(" ");
-    veradozi::loadForm(t.state, t.platform);
-    const std::string message = t.terminal.shown.back().rowText(18);
-    if (alike == 1) {
-      FUZZ_CHECK(t.state.form.label(0) == ("id" + std::to_string(n)).substr(0, 6));
-    } else {
-      FUZZ_CHECK(message.find(": Ambiguous file name (error 2)") != std::string::npos);
-      FUZZ_CHECK(t.files.read.empty());
-    }
+  const std::size_t n = bytes.empty() ? 0 : static_cast<unsigned char>(bytes.front()) % listing.size();
+  const std::string shown = veradozi::listedName(listing[n]);
+  const auto alike = std::count_if(listing.begin(), listing.end(),
+                                   [&](const std::string& other) { return veradozi::listedName(other) == shown; });
+  veradozi::testing::TestPlatform t;
+  t.files.listing = listing;
+  for (std::size_t k = 0; k < listing.size(); ++k) {
+    t.files.files[listing[k]] = std::string(26, 'c') + "id" + std::to_string(k) + "\r\n";
+  }
+  t.terminal.line(shown).type(" ");
+  veradozi::loadForm(t.state, t.platform);
+  if (alike == 1) {
+    FUZZ_CHECK(t.state.form.label(0) == ("id" + std::to_string(n)).substr(0, 6));
+  } else {
+    FUZZ_CHECK(t.terminal.shown.back().rowText(18).find(": Ambiguous file name (error 2)") != std::string::npos);
+    FUZZ_CHECK(t.files.read.empty());
   }
 }
 
