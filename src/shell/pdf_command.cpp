@@ -1,6 +1,7 @@
 #include "shell/pdf_command.h"
 
 #include "files/form_file.h"
+#include "platform/message_text.h"
 
 namespace veradozi {
 
@@ -12,21 +13,20 @@ bool outputIsTheForm(const PdfRequest& request, const FileIdentity& form, FileSy
   SaveBatch batch;
   batch.placed.push_back(form);
   if (!files.replacesPlaced(batch, request.outName)) return false;
-  errors << "veradozi: cannot write " << request.outName << ": it is the form file being read\n";
+  errors << "veradozi: cannot write " << messageText(request.outName) << ": it is the form file being read\n";
   return true;
 }
 
 // Puts the card in place as a save of one file, told as it is when only the
 // flush of its directory fails.
 int putCard(const PdfRequest& request, const std::string& pdf, FileSystem& files, std::ostream& errors) {
-  const std::string cannot = "veradozi: cannot write " + request.outName + ": ";
   SaveBatch batch;
   if (auto failure = files.placeFile(batch, request.outName, pdf)) {
-    errors << cannot << failure->text() << "\n";
+    errors << "veradozi: cannot write " << messageText(request.outName) << ": " << failure->text() << "\n";
     return 1;
   }
   if (auto unflushed = files.finishSave(batch)) {
-    errors << "veradozi: wrote " << request.outName
+    errors << "veradozi: wrote " << messageText(request.outName)
            << ", but the directory could not be flushed: " << unflushed->failure.text() << "\n";
     return 1;
   }
@@ -39,7 +39,7 @@ int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, st
   std::string contents;
   FileIdentity form;
   if (auto failure = files.readFile(request.formName, contents, form)) {
-    errors << "veradozi: cannot read " << request.formName << ": " << failure->text() << "\n";
+    errors << "veradozi: cannot read " << messageText(request.formName) << ": " << failure->text() << "\n";
     return 1;
   }
   // Before any drawing: the form file is never replaced by its own card.
