@@ -59,6 +59,29 @@ std::optional<std::string> takeCodeWord(std::span<const std::string_view> argume
   return std::nullopt;
 }
 
+// --pdf FORM OUT. A name that begins with '-' would be an option mistaken
+// for a file: it is taken only after "--", which ends the options and may
+// stand before either name.
+std::optional<std::string> takePdf(std::span<const std::string_view> arguments, std::size_t& i, bool& optionsEnded,
+                                   CommandLine& line) {
+  constexpr std::string_view kNeeds = "option '--pdf' needs a form file and an output file";
+  if (auto taken = modeTaken(line, RunMode::kPdf, "--pdf")) return taken;
+  for (std::string* name : {&line.pdf.formName, &line.pdf.outName}) {
+    if (!optionsEnded && i + 1 < arguments.size() && arguments[i + 1] == "--") {
+      optionsEnded = true;
+      ++i;
+    }
+    if (i + 1 >= arguments.size()) return std::string(kNeeds);
+    const std::string_view taken = arguments[++i];
+    if (!optionsEnded && taken.starts_with("-")) {
+      return std::string(kNeeds) + ", not " + quoted(taken) + " (put '--' before a name that begins with '-')";
+    }
+    *name = taken;
+  }
+  line.mode = RunMode::kPdf;
+  return std::nullopt;
+}
+
 // --restore COPY OUT.
 std::optional<std::string> takeRestore(std::span<const std::string_view> arguments, std::size_t& i, CommandLine& line) {
   if (auto taken = modeTaken(line, RunMode::kRestore, "--restore")) return taken;
@@ -128,8 +151,14 @@ int printCodeWords(std::size_t length) {
 CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   CommandLine line;
   bool sizeGiven = false;
+  bool optionsEnded = false;  // by "--": every argument after it is a name
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
+    if (optionsEnded) return refuse("unexpected argument " + quoted(argument));
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
     if (argument == "--help" || argument == "--version") {
       CommandLine answer;
       answer.mode = argument == "--help" ? RunMode::kHelp : RunMode::kVersion;
@@ -141,12 +170,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
       continue;
     }
     if (argument == "--pdf") {
-      if (auto taken = modeTaken(line, RunMode::kPdf, "--pdf")) return refuse(*taken);
-      if (arguments.size() - i < 3) return refuse("option '--pdf' needs a form file and an output file");
-      line.mode = RunMode::kPdf;
-      line.pdf.formName = arguments[i + 1];
-      line.pdf.outName = arguments[i + 2];
-      i += 2;
+      if (auto refused = takePdf(arguments, i, optionsEnded, line)) return refuse(*refused);
       continue;
     }
     if (argument == "--size" || argument.starts_with("--size=")) {
@@ -180,7 +204,8 @@ std::string helpText() {
          "                 file OUT; the card is of wallet size unless --size asks\n"
          "                 for an A4 or a Letter page, or for large print across\n"
          "                 an A4 page; --plain leaves out the grey shading and\n"
-         "                 draws heavier rules\n"
+         "                 draws heavier rules; OUT is never FORM itself. Put --\n"
+         "                 before a name that begins with '-'\n"
          "      --restore COPY OUT\n"
          "                 rebuild a form file OUT, which must not exist yet, from\n"
          "                 its text copy or its printout saved as text, COPY\n"
