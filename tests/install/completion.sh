@@ -47,6 +47,7 @@ veradozi --|@OPTIONS@
 veradozi --v|--version 
 veradozi --s|--size 
 veradozi --pdf bank.pin out.pdf --size |@SIZES@
+veradozi --pdf bank.pin out.pdf --size l|large letter 
 veradozi --pdf bank.pin out.pdf --size le|letter 
 veradozi --pdf bank.pin out.pdf --size = |@SIZES@
 veradozi --size |@SIZES@
