@@ -4,6 +4,7 @@
 #include "files/print_form.h"
 #include "files/save_form.h"
 #include "form/change_line.h"
+#include "form/check_line.h"
 #include "form/code_word.h"
 #include "form/new_form.h"
 #include "shell/form_screen.h"
@@ -25,6 +26,7 @@ int runProgram(ProgramState& state, Platform& platform) {
     if (upperCase(key) == 'S') saveForm(state, platform);
     if (upperCase(key) == 'L') loadForm(state, platform);
     if (upperCase(key) == 'P') printForm(state, platform);
+    if (upperCase(key) == 'V') checkLine(state, platform);
   }
   platform.console.clearScreen();
   return 0;
