@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -92,6 +93,17 @@ struct CursesTerminal::State {
   // as readable; a wait in the operating system would not see them.
   bool libraryMayHoldInput = true;
   KeyDecoder decoder{kKeyCodes};
+  // The end of a wait with a time limit, and whether it came without a key.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  bool timedOut = false;
+
+  // What the wait in the operating system is given: no limit (-1), or the
+  // milliseconds left until the deadline, rounded up.
+  int pollTimeout() const {
+    if (!deadline) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+  }
 
   // The fewest rows that show every row the program writes.
   int rowsNeeded() const { return Screen::kRows - spareTopRows; }
@@ -367,7 +379,11 @@ Key CursesTerminal::nextKey() {
       // A hang-up of the output ends the wait as well.
       std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{state_->wakeRead, POLLIN, 0},
                                      pollfd{STDOUT_FILENO, 0, 0}};
-      int ready = poll(waits.data(), waits.size(), -1);
+      int ready = poll(waits.data(), waits.size(), state_->pollTimeout());
+      if (ready == 0) {  // the time limit passed without a key
+        state_->timedOut = true;
+        return Key::of(Key::Kind::kOther);
+      }
       if (ready < 0) {
         if (errno == EINTR) continue;
         return Key::of(Key::Kind::kFailed, errno);
@@ -413,6 +429,15 @@ Key CursesTerminal::nextKey() {
         continue;
     }
   }
+}
+
+std::optional<Key> CursesTerminal::nextKeyWithin(std::chrono::milliseconds limit) {
+  state_->deadline = std::chrono::steady_clock::now() + limit;
+  state_->timedOut = false;
+  const Key key = nextKey();
+  state_->deadline.reset();
+  if (state_->timedOut) return std::nullopt;
+  return key;
 }
 
 }  // namespace veradozi

@@ -3,12 +3,25 @@
 #include <string>
 
 #include "form/dialogue.h"
+#include "form/lock_screen.h"
 
 namespace veradozi {
 
 namespace {
 
 const std::string kColumnHeader = "     A B C D E F G H I J K L M N O P Q R S T U V W X Y Z   label";
+
+// Waits for the command key. With a lock time set, a wait that long without
+// a key locks the screen, and the wait starts again once it is unlocked.
+void waitForKey(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  if (state.lockAfter.count() <= 0) {
+    while (!console.keyPressed()) {
+    }
+    return;
+  }
+  while (!console.keyPressedWithin(state.lockAfter)) lockScreen(state, platform);
+}
 
 }  // namespace
 
@@ -44,8 +57,7 @@ void showForm(ProgramState& state, Platform& platform) {
   console.moveCursor(kNumberColumn, kDialogueTop);
   console.writeText("    ");
 
-  while (!console.keyPressed()) {
-  }
+  waitForKey(state, platform);
   state.choiceKey = console.readKey();
 }
 

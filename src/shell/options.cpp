@@ -1,7 +1,9 @@
 #include "shell/options.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace veradozi {
@@ -19,9 +21,60 @@ CommandLine refuse(std::string why) {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+constexpr int kLongestLock = 24 * 60;  // a day, in minutes
+constexpr std::string_view kLockOption = "--lock-after";
+constexpr std::string_view kMinutesRule = " (minutes, 1 to 1440)";
+
+// A whole number of minutes from 1 to a day, in decimal digits alone.
+std::optional<int> lockMinutes(std::string_view text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  int minutes = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    minutes = minutes * 10 + (c - '0');
+  }
+  if (minutes < 1 || minutes > kLongestLock) return std::nullopt;
+  return minutes;
+}
+
+// Takes --lock-after MINUTES or --lock-after=MINUTES at `i`, leaving `i` on
+// its last argument; gives the refusal when it cannot be taken.
+std::optional<CommandLine> takeLockAfter(std::span<const std::string_view> arguments, std::size_t& i,
+                                         CommandLine& line) {
+  const std::string option(kLockOption);
+  if (line.lockAfterMinutes != 0) return refuse("option '" + option + "' given twice");
+  std::string_view value;
+  if (arguments[i] == kLockOption) {
+    if (i + 1 == arguments.size()) return refuse("option '" + option + "' needs a number of minutes");
+    value = arguments[++i];
+  } else {
+    value = arguments[i].substr(kLockOption.size() + 1);
+  }
+  const std::optional<int> minutes = lockMinutes(value);
+  if (!minutes) return refuse("invalid time " + quoted(value) + " for '" + option + "'" + std::string(kMinutesRule));
+  line.lockAfterMinutes = *minutes;
+  return std::nullopt;
+}
+
+// The lock time once every argument is read: the option's, which goes only
+// with the run in the terminal, or else the environment's.
+CommandLine withLockTime(CommandLine line, std::optional<std::string_view> variable) {
+  if (line.mode != RunMode::kInteractive) {
+    if (line.lockAfterMinutes != 0)
+      return refuse("option '" + std::string(kLockOption) + "' goes with the run in the terminal");
+    return line;
+  }
+  if (line.lockAfterMinutes != 0 || !variable || variable->empty()) return line;
+  const std::optional<int> minutes = lockMinutes(*variable);
+  if (!minutes) return refuse("invalid VERADOZI_LOCK_AFTER " + quoted(*variable) + std::string(kMinutesRule));
+  line.lockAfterMinutes = *minutes;
+  return line;
+}
+
 }  // namespace
 
-CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
+CommandLine parseCommandLine(std::span<const std::string_view> arguments,
+                             std::optional<std::string_view> lockAfterVariable) {
   CommandLine line;
   bool sizeGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -60,17 +113,32 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
       sizeGiven = true;
       continue;
     }
+    if (argument == kLockOption || argument.starts_with(std::string(kLockOption) + "=")) {
+      if (std::optional<CommandLine> refused = takeLockAfter(arguments, i, line)) return *refused;
+      continue;
+    }
     if (argument.starts_with("-") && argument != "-") return refuse("unrecognized option " + quoted(argument));
     return refuse("unexpected argument " + quoted(argument));
   }
   if (sizeGiven && line.mode != RunMode::kPdf) return refuse("option '--size' goes with '--pdf'");
-  return line;
+  return withLockTime(std::move(line), lockAfterVariable);
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return parseCommandLine(arguments);
+  const char* variable = std::getenv("VERADOZI_LOCK_AFTER");
+  return parseCommandLine(arguments, variable ? std::optional<std::string_view>(variable) : std::nullopt);
+}
+
+std::chrono::milliseconds lockTime(const CommandLine& commandLine) {
+  std::chrono::milliseconds perUnit = std::chrono::minutes(1);
+#ifdef VERADOZI_TEST_SETTINGS
+  if (const char* seconds = std::getenv("VERADOZI_TEST_LOCK_IN_SECONDS"); seconds && std::string_view(seconds) == "1") {
+    perUnit = std::chrono::seconds(1);
+  }
+#endif
+  return perUnit * commandLine.lockAfterMinutes;
 }
 
 std::string helpText() {
@@ -85,6 +153,9 @@ std::string helpText() {
          "                 write the form file FORM as a printable card to the PDF\n"
          "                 file OUT; the card is of wallet size unless --size asks\n"
          "                 for an A4 or a Letter page\n"
+         "      --lock-after MINUTES\n"
+         "                 lock the form screen after MINUTES (1 to 1440) without a\n"
+         "                 key; the code word unlocks it (also VERADOZI_LOCK_AFTER)\n"
          "      --help     display this help and exit\n"
          "      --version  output version information and exit\n"
          "\n"

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/scripted_terminal.h"
 
@@ -164,6 +166,16 @@ TEST_F(ConsoleFixture, KeyPressedKeepsTheKeyForReadKey) {
   EXPECT_TRUE(console.keyPressed());
   EXPECT_EQ(terminal.keysTaken, 1);
   EXPECT_EQ(console.readKey(), '7');
+}
+
+TEST_F(ConsoleFixture, KeyPressedWithinGivesFalseWhenTheTimePassesWithNoKey) {
+  terminal.idle().type("7");
+  EXPECT_FALSE(console.keyPressedWithin(std::chrono::seconds(3)));
+  EXPECT_TRUE(console.keyPressedWithin(std::chrono::seconds(4)));
+  EXPECT_TRUE(console.keyPressedWithin(std::chrono::seconds(5)));  // the key held: no wait
+  EXPECT_EQ(console.readKey(), '7');
+  EXPECT_EQ(terminal.limits, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3), std::chrono::seconds(4)}));
+  EXPECT_EQ(terminal.shown.size(), 2u);  // shown before each wait
 }
 
 TEST_F(ConsoleFixture, OutputIsShownBeforeEveryWait) {

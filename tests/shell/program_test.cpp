@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -251,6 +252,44 @@ TEST(CommandLoop, ACheckedLineLeavesTheFormAndItsScreenAsTheyWere) {
   EXPECT_EQ(answers, (std::vector<std::string>{padded("   Line 3 holds this passcode."),
                                                padded("   Line 3 does not hold this passcode.")}));
   EXPECT_EQ(t.random.bounds.size(), 261u + 26u) << "only the new form and the change drew";
+}
+
+bool showsTheLock(const Screen& screen) { return screen.rowText(12).starts_with("           The screen is locked."); }
+
+TEST(CommandLoop, AFormScreenLeftAloneLocksUntilTheCodeWordIsTyped) {
+  TestPlatform t;
+  t.state.lockAfter = std::chrono::minutes(2);
+  t.terminal.line("jackpot").type(" ");
+  t.terminal.type("3").line("bank").type("1").line("4711");
+  // Left alone twice; the second time, after a wrong code word.
+  t.terminal.idle().line("jackpot");
+  t.terminal.idle().line("pitchfork").line("Jackpot").type("X");
+  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  EXPECT_TRUE(t.terminal.scriptDone());
+
+  std::vector<Screen> formScreens;
+  int lockScreens = 0;
+  for (const Screen& s : t.terminal.shown) {
+    if (showsTheMenu(s)) formScreens.push_back(s);
+    lockScreens += showsTheLock(s) ? 1 : 0;
+  }
+  EXPECT_EQ(lockScreens, 8 + 10 + 8);  // a screen before each key of the three code words
+  // The form screen after each lock is the one the lock took away.
+  ASSERT_EQ(formScreens.size(), 4u);
+  EXPECT_EQ(formScreens[2], formScreens[1]);
+  EXPECT_EQ(formScreens[3], formScreens[1]);
+  EXPECT_EQ(t.clock.pauses.size(), 1u);
+  // Every wait at the form screen had the time limit, and no other wait had one.
+  EXPECT_EQ(t.terminal.limits, std::vector<std::chrono::milliseconds>(4, std::chrono::minutes(2)));
+}
+
+TEST(CommandLoop, WithoutALockTimeTheFormScreenWaitsForEver) {
+  TestPlatform t;
+  t.terminal.line("jackpot").type(" ").idle().idle().type("X");
+  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  EXPECT_TRUE(t.terminal.limits.empty());
+  EXPECT_EQ(formScreensShown(t), 1);
+  for (const Screen& s : t.terminal.shown) EXPECT_FALSE(showsTheLock(s));
 }
 
 TEST(CommandLoop, EscapeElsewhereIsAKeyThatTypesNothing) {
