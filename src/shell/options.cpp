@@ -38,20 +38,20 @@ std::optional<int> lockMinutes(std::string_view text) {
 }
 
 // Takes --lock-after MINUTES or --lock-after=MINUTES at `i`, leaving `i` on
-// its last argument; gives the refusal when it cannot be taken.
-std::optional<CommandLine> takeLockAfter(std::span<const std::string_view> arguments, std::size_t& i,
+// its last argument; gives the reason when it cannot be taken.
+std::optional<std::string> takeLockAfter(std::span<const std::string_view> arguments, std::size_t& i,
                                          CommandLine& line) {
-  const std::string option(kLockOption);
-  if (line.lockAfterMinutes != 0) return refuse("option '" + option + "' given twice");
+  const std::string option = quoted(kLockOption);
+  if (line.lockAfterMinutes != 0) return "option " + option + " given twice";
   std::string_view value;
   if (arguments[i] == kLockOption) {
-    if (i + 1 == arguments.size()) return refuse("option '" + option + "' needs a number of minutes");
+    if (i + 1 == arguments.size()) return "option " + option + " needs a number of minutes";
     value = arguments[++i];
   } else {
     value = arguments[i].substr(kLockOption.size() + 1);
   }
   const std::optional<int> minutes = lockMinutes(value);
-  if (!minutes) return refuse("invalid time " + quoted(value) + " for '" + option + "'" + std::string(kMinutesRule));
+  if (!minutes) return "invalid time " + quoted(value) + " for " + option + std::string(kMinutesRule);
   line.lockAfterMinutes = *minutes;
   return std::nullopt;
 }
@@ -60,9 +60,8 @@ std::optional<CommandLine> takeLockAfter(std::span<const std::string_view> argum
 // with the run in the terminal, or else the environment's.
 CommandLine withLockTime(CommandLine line, std::optional<std::string_view> variable) {
   if (line.mode != RunMode::kInteractive) {
-    if (line.lockAfterMinutes != 0)
-      return refuse("option '" + std::string(kLockOption) + "' goes with the run in the terminal");
-    return line;
+    if (line.lockAfterMinutes == 0) return line;
+    return refuse("option " + quoted(kLockOption) + " goes with the run in the terminal");
   }
   if (line.lockAfterMinutes != 0 || !variable || variable->empty()) return line;
   const std::optional<int> minutes = lockMinutes(*variable);
@@ -114,7 +113,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments,
       continue;
     }
     if (argument == kLockOption || argument.starts_with(std::string(kLockOption) + "=")) {
-      if (std::optional<CommandLine> refused = takeLockAfter(arguments, i, line)) return *refused;
+      if (auto why = takeLockAfter(arguments, i, line)) return refuse(*why);
       continue;
     }
     if (argument.starts_with("-") && argument != "-") return refuse("unrecognized option " + quoted(argument));
