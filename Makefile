@@ -9,7 +9,8 @@
 #   make install    install the program, its manual page and README under
 #                   PREFIX (/usr/local), below DESTDIR when that is given
 #   make uninstall  remove them again (the same PREFIX and DESTDIR)
-#   make package    a Debian package, build-program/veradozi_*.deb
+#   make package    the Debian package (debian/), built by dpkg-buildpackage
+#                   and checked by lintian: build-package/veradozi_*.deb
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -43,9 +44,19 @@ uninstall:
 	$(call configure,program)
 	DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=build-program -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
 
-package: program
-	@$(SETUP) package
-	cd build-program && cpack -G DEB
+# dpkg-buildpackage writes beside the source tree; the package, its debug
+# symbols, .buildinfo and .changes are moved from there into build-package/.
+# The tree is cleaned after the build (--post-clean), so it stays as it was.
+package:
+	@$(SETUP) program package
+	rm -rf build-package
+	dpkg-buildpackage -us -uc -b --post-clean -J$(JOBS)
+	@version=$$(dpkg-parsechangelog -S Version) && arch=$$(dpkg-architecture -q DEB_HOST_ARCH) && \
+	  mkdir build-package && cd .. && \
+	  mv veradozi_$${version}_$$arch.deb veradozi-dbgsym_$${version}_$$arch.deb \
+	    veradozi_$${version}_$$arch.buildinfo veradozi_$${version}_$$arch.changes "$(CURDIR)/build-package/"
+	lintian --fail-on error,warning --info build-package/veradozi_*.changes
+	@ls build-package/veradozi_*.deb
 
 build: setup-tests
 	$(call configure,tests)
@@ -70,9 +81,10 @@ fuzz:
 	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 bench: setup-tests
+	@$(SETUP) bench
 	$(call configure,bench)
 	cmake --build --preset bench -j $(JOBS)
 	bench/run.sh build-bench
 
 clean:
-	rm -rf build build-program build-sanitize build-fuzz build-bench
+	rm -rf build build-program build-sanitize build-fuzz build-bench build-package

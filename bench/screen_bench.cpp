@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/curses_terminal.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
 #include "shell/form_screen.h"
 #include "support/test_platform.h"
+#include "terminal/curses_terminal.h"
 
 namespace veradozi {
 namespace {

@@ -7,6 +7,8 @@
 #   tests    what the tests need on top (unit, end-to-end, install, printing)
 #   package  what making the Debian package needs on top (make package)
 #   fuzz     what the fuzzing builds need on top
+#   bench    what make bench needs on top of the tests' packages
+#   bare-root  what tools/check-bare-root.sh needs to make a bare root
 #
 #   tools/setup-machine.sh [--list] GROUP...
 #
@@ -19,15 +21,18 @@ set -euo pipefail
 
 group_program=(build-essential cmake pkg-config libncurses-dev
                libcairo2-dev libfontconfig-dev fonts-dejavu-core)
-group_package=(dpkg-dev file)
+group_package=(dpkg-dev debhelper lintian file)
 # The tests make the package too.
 group_tests=(libgtest-dev libgmock-dev libbenchmark-dev tmux strace git
-             procps locales poppler-utils mandoc clang-format
+             procps locales poppler-utils mandoc clang-format devscripts
              cups-daemon cups-client cups-bsd "${group_package[@]}")
 group_fuzz=(clang-16 libclang-rt-16-dev)
+# The word list: the scheme's model measures code words taken from it.
+group_bench=(wamerican)
+group_bare_root=(mmdebstrap)
 
 usage() {
-  echo "usage: $0 [--list] program|tests|package|fuzz..." >&2
+  echo "usage: $0 [--list] program|tests|package|fuzz|bench|bare-root..." >&2
   exit 2
 }
 
@@ -45,6 +50,8 @@ for group in "$@"; do
     tests) packages+=("${group_tests[@]}") ;;
     package) packages+=("${group_package[@]}") ;;
     fuzz) packages+=("${group_fuzz[@]}") ;;
+    bench) packages+=("${group_bench[@]}") ;;
+    bare-root) packages+=("${group_bare_root[@]}") ;;
     *) usage ;;
   esac
 done

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/platform.h"
+#include "screen/platform.h"
 
 namespace veradozi {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "form/form.h"
-#include "platform/platform.h"
+#include "screen/platform.h"
 
 namespace veradozi {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "form/form.h"
-#include "platform/platform.h"
+#include "screen/platform.h"
 
 namespace veradozi {
 

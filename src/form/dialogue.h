@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "form/screen_layout.h"
-#include "platform/console.h"
+#include "screen/console.h"
 
 namespace veradozi {
 

@@ -7,7 +7,7 @@
 
 #include "form/form.h"
 #include "form/pools.h"
-#include "platform/platform.h"
+#include "screen/platform.h"
 
 namespace veradozi {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/terminal.h"
+#include "platform/key.h"
 
 namespace veradozi {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/terminal.h"
+#include "platform/key.h"
 
 namespace veradozi {
 

@@ -4,7 +4,7 @@
 
 #include "form/form.h"
 #include "form/screen_layout.h"
-#include "platform/platform.h"
+#include "screen/platform.h"
 
 namespace veradozi {
 

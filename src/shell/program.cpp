@@ -1,12 +1,8 @@
 #include "shell/program.h"
 
-#include "files/load_form.h"
-#include "files/print_form.h"
-#include "files/save_form.h"
-#include "form/change_line.h"
-#include "form/check_line.h"
 #include "form/code_word.h"
 #include "form/new_form.h"
+#include "shell/commands.h"
 #include "shell/form_screen.h"
 
 namespace veradozi {
@@ -19,14 +15,12 @@ int runProgram(ProgramState& state, Platform& platform) {
   newForm(state, platform);
   platform.console.clearScreen();
 
-  while (state.choiceKey != 'X') {
+  for (;;) {
     showForm(state, platform);
-    const char key = state.choiceKey;
-    if (key >= '0' && key <= '9') changeLine(state, platform);
-    if (upperCase(key) == 'S') saveForm(state, platform);
-    if (upperCase(key) == 'L') loadForm(state, platform);
-    if (upperCase(key) == 'P') printForm(state, platform);
-    if (upperCase(key) == 'V') checkLine(state, platform);
+    const Command* command = commandFor(state.choiceKey);
+    if (command == nullptr) continue;
+    if (command->run == nullptr) break;
+    command->run(state, platform);
   }
   platform.console.clearScreen();
   return 0;

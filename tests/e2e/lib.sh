@@ -46,18 +46,18 @@ fail() {
   exit 1
 }
 
-# Where the form stands on the screen, as the program's layout header says.
-E2E_LAYOUT="$(dirname "${BASH_SOURCE[0]}")/../../src/form/screen_layout.h"
-e2e_layout() {
+# Where the form stands on the screen, as the tests' own golden file says.
+E2E_POSITIONS="$(dirname "${BASH_SOURCE[0]}")/form_positions"
+e2e_position() {
   local value
-  value=$(sed -n "s/^inline constexpr int $1 = \([0-9][0-9]*\);.*/\1/p" "$E2E_LAYOUT")
-  [ -n "$value" ] || { echo "FAIL: $1 not found in $E2E_LAYOUT" >&2; exit 1; }
+  value=$(awk -v name="$1" '$1 == name { print $2 }' "$E2E_POSITIONS")
+  [ -n "$value" ] || { echo "FAIL: $1 not found in $E2E_POSITIONS" >&2; exit 1; }
   echo "$value"
 }
-E2E_FIRST_FORM_ROW=$(e2e_layout kFirstFormRow)
-E2E_FIRST_CELL_COLUMN=$(e2e_layout kFirstCellColumn)
-E2E_CELL_STEP=$(e2e_layout kCellStep)
-E2E_LABEL_COLUMN=$(e2e_layout kLabelColumn)
+E2E_FIRST_FORM_ROW=$(e2e_position first_form_row)
+E2E_FIRST_CELL_COLUMN=$(e2e_position first_cell_column)
+E2E_CELL_STEP=$(e2e_position cell_step)
+E2E_LABEL_COLUMN=$(e2e_position label_column)
 e2e_form_row() { echo $(( E2E_FIRST_FORM_ROW + $1 )); }
 e2e_cell_column() { echo $(( E2E_FIRST_CELL_COLUMN + E2E_CELL_STEP * ($1 - 1) )); }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "form/form.h"
+#include "support/form_printer.h"
 #include "support/temp_directory.h"
 
 namespace veradozi::testing {

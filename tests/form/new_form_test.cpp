@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/test_platform.h"
 
@@ -16,12 +17,17 @@ using testing::TestPlatform;
 std::string labelNumber(int n) { return std::string(kLabelPool.substr(static_cast<std::size_t>(n - 1) * 6, 6)); }
 
 TEST(Pools, HoldTheirCharactersInOrder) {
+  // The decoy labels, numbered 1 to 34, each in its place.
+  const std::vector<std::string> labels{
+      "pin   ", "bank  ", "faxcod", "house ", "boxkey", "button", "plug  ", "pinbox", "driver",
+      "key   ", "save  ", "lock1 ", "faxkey", "foggy ", "x-ray ", "box   ", "office", "boxes ",
+      "check ", "fax   ", "car   ", "sport ", "keys  ", "pinlok", "lock2 ", "pin   ", "plate ",
+      "button", "keyhol", "lock  ", "switch", "clock ", "disk  ", "box   ",
+  };
   ASSERT_EQ(kLabelPool.size(), 204u);
-  EXPECT_EQ(labelNumber(1), "pin   ");
-  EXPECT_EQ(labelNumber(10), "key   ");
-  EXPECT_EQ(labelNumber(15), "x-ray ");
-  EXPECT_EQ(labelNumber(24), "pinlok");
-  EXPECT_EQ(labelNumber(34), "box   ");
+  std::vector<std::string> pool;
+  for (int n = 1; n <= 34; ++n) pool.push_back(labelNumber(n));
+  EXPECT_EQ(pool, labels);
   ASSERT_EQ(kWideSet.size(), 148u);
   EXPECT_EQ(kWideSet.substr(0, 26), kWideSet.substr(52, 26));
   EXPECT_EQ(kWideSet.substr(78, 26), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");

@@ -14,7 +14,7 @@
 
 #include "fuzz_check.h"
 #include "platform/cp437.h"
-#include "platform/key_decoding.h"
+#include "screen/key_decoding.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "screen/screen.h"
+#include "support/screen_printer.h"
 
 namespace veradozi::testing {
 

@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "screen/screen.h"
+#include "screen/terminal.h"
+#include "support/screen_printer.h"
 
 namespace veradozi::testing {
 

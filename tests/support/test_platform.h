@@ -4,11 +4,12 @@
 #pragma once
 
 #include "form/form.h"
-#include "platform/platform.h"
+#include "screen/platform.h"
 #include "support/fake_file_system.h"
 #include "support/fake_printer.h"
 #include "support/fixed_clock.h"
 #include "support/fixed_random.h"
+#include "support/form_printer.h"
 #include "support/scripted_terminal.h"
 
 namespace veradozi::testing {

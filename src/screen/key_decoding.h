@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/terminal.h"
+#include "screen/terminal.h"
 
 namespace veradozi {
 

@@ -1,7 +1,7 @@
 // What the terminal is sent for each byte of the screen, in locales of
 // several character sets. Locales other than C and C.UTF-8 are made for the
 // test with localedef in a directory of its own.
-#include "platform/locale_glyphs.h"
+#include "screen/locale_glyphs.h"
 
 #include <unistd.h>
 

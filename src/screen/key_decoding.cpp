@@ -1,4 +1,4 @@
-#include "platform/key_decoding.h"
+#include "screen/key_decoding.h"
 
 #include "platform/cp437.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/random.h"
+#include "screen/console.h"
 
 namespace veradozi {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "platform/failure.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "screen/screen.h"
+#include "screen/terminal.h"
 
 namespace veradozi {
 

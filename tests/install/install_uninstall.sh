@@ -1,6 +1,6 @@
-# make install and make uninstall honour PREFIX and DESTDIR; make package
-# gives a Debian package with the right fields and files, whose program runs.
-# Works on a copy of the source tree as a fresh clone gives it.
+# make install and make uninstall honour PREFIX and DESTDIR, and the
+# installed program runs. Works on a copy of the source tree as a fresh
+# clone gives it.
 . "$(dirname "$0")/lib.sh"
 : "${VZ_VERSION:?set VZ_VERSION to the project version}"
 
@@ -15,14 +15,15 @@ quiet_make() { make -C "$src" "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "make 
 expect_installed() {
   local prefix=$1 path mode
   for entry in "bin/veradozi 755" "libexec/veradozi/veradozi-card 755" "share/man/man1/veradozi.1 644" \
-    "share/doc/veradozi/README.md 644"; do
+    "share/bash-completion/completions/veradozi 644" "share/doc/veradozi/README.md 644" \
+    "share/doc/veradozi/LICENSE 644"; do
     set -- $entry
     path="$root$prefix/$1"
     [ -f "$path" ] || fail "not installed: $prefix/$1"
     mode=$(stat -c %a "$path")
     [ "$mode" = "$2" ] || fail "$prefix/$1 has mode $mode, not $2"
   done
-  [ "$(find "$root" -type f | wc -l)" = 4 ] || fail "installed more than expected: $(find "$root" -type f)"
+  [ "$(find "$root" -type f | wc -l)" = 6 ] || fail "installed more than expected: $(find "$root" -type f)"
 }
 
 quiet_make install DESTDIR="$root" PREFIX=/usr
@@ -51,34 +52,4 @@ expect_installed /usr/local
 quiet_make uninstall DESTDIR="$root"
 [ -z "$(find "$root" -type f)" ] || fail "uninstall from /usr/local left: $(find "$root" -type f)"
 
-# The package.
-if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
-  echo "SKIP: install and uninstall passed; the package needs dpkg-deb and dpkg-shlibdeps (dpkg-dev)"
-  exit 77
-fi
-quiet_make package
-deb=$(ls "$src"/build-program/veradozi_*.deb 2>/dev/null)
-[ -n "$deb" ] && [ "$(printf '%s\n' "$deb" | wc -l)" = 1 ] || fail "make package gave: ${deb:-no .deb}"
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = veradozi ] || fail "Package: $(field Package)"
-[ "$(field Version)" = "$VZ_VERSION" ] || fail "Version: $(field Version)"
-[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
-# The dependencies come from the program's shared libraries; the C++
-# run-time library is the system's, so its fixes reach the program.
-for library in libc6 libncursesw6 libstdc++6; do
-  field Depends | tr ',' '\n' | grep -q "^ *$library\b" || fail "Depends lacks $library: $(field Depends)"
-done
-field Recommends | tr ',' '\n' | grep -qx " *cups-client" || fail "Recommends: $(field Recommends)"
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
-contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/veradozi ./usr/libexec/veradozi/veradozi-card ./usr/share/man/man1/veradozi.1 \
-  ./usr/share/doc/veradozi/README.md; do
-  printf '%s\n' "$contents" | grep -qx -- "$path" || fail "the package lacks $path"
-done
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ && $2 != "root/root" {bad=1} END {exit bad}' || fail "package files not owned by root"
-mkdir "$INSTALL_TMP/unpacked"
-dpkg-deb -x "$deb" "$INSTALL_TMP/unpacked"
-[ "$("$INSTALL_TMP/unpacked/usr/bin/veradozi" --version)" = "veradozi $VZ_VERSION" ] ||
-  fail "the packaged program does not answer --version"
-
-echo "install_and_package: all passed"
+echo "install_uninstall: all passed"

@@ -1,4 +1,4 @@
-#include "platform/locale_glyphs.h"
+#include "screen/locale_glyphs.h"
 
 #include <langinfo.h>
 

@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "screen/console.h"
 
 #include <utility>
 #include <vector>

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/end_watch.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "screen/screen.h"
+#include "screen/terminal.h"
 
 namespace veradozi {
 

@@ -1,4 +1,4 @@
-#include "platform/curses_terminal.h"
+#include "terminal/curses_terminal.h"
 
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1
@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/locale_glyphs.h"
-#include "platform/key_decoding.h"
+#include "screen/locale_glyphs.h"
+#include "screen/key_decoding.h"
 #include "platform/process_setup.h"
 
 namespace veradozi {
