@@ -6,7 +6,7 @@
 # Ctrl-C still ends the run.
 . "$(dirname "$0")/lib.sh"
 
-lock_seconds=3
+lock_seconds=4
 export VERADOZI_TEST_LOCK_IN_SECONDS=1
 unset VERADOZI_LOCK_AFTER
 
@@ -30,8 +30,10 @@ after=$(cpu_ticks)
 echo "lock_screen: processor time over 2 s of idle form screen: $((after - before)) ticks"
 
 e2e_wait_for "The screen is locked." 10
+# Counted from when the test saw the form, after the program began to wait:
+# never more than the time the program waited.
 locked_after=$(( ($(date +%s%N) - shown) / 1000000 ))
-[ "$locked_after" -ge $(( lock_seconds * 1000 - 100 )) ] || fail "the screen locked after $locked_after ms"
+[ "$locked_after" -ge $(( lock_seconds * 1000 - 1000 )) ] || fail "the screen locked after $locked_after ms"
 screen=$(e2e_screen)
 printf '%s\n' "$screen" | grep -qF "label" && fail "the form is still on the lock screen"
 printf '%s\n' "$screen" | grep -qF "bank" && fail "a label is still on the lock screen"
