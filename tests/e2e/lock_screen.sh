@@ -34,6 +34,7 @@ e2e_wait_for "The screen is locked." 10
 # never more than the time the program waited.
 locked_after=$(( ($(date +%s%N) - shown) / 1000000 ))
 [ "$locked_after" -ge $(( lock_seconds * 1000 - 1000 )) ] || fail "the screen locked after $locked_after ms"
+echo "lock_screen: locked $locked_after ms after the form was seen, with a lock of $lock_seconds s"
 screen=$(e2e_screen)
 printf '%s\n' "$screen" | grep -qF "label" && fail "the form is still on the lock screen"
 printf '%s\n' "$screen" | grep -qF "bank" && fail "a label is still on the lock screen"
@@ -52,6 +53,7 @@ e2e_keys Enter
 e2e_wait_for "That is not the code word. Wrong tries: 1"
 waited=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$waited" -ge 950 ] || fail "a wrong code word was refused after $waited ms, not after a second"
+echo "lock_screen: a wrong code word refused $waited ms after Enter"
 e2e_line "blacksmith"
 e2e_wait_for "That is not the code word. Wrong tries: 2"
 e2e_screen | grep -qF "bank" && fail "the form showed after a wrong code word"
