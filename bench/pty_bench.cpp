@@ -1,64 +1,50 @@
 // Typing through a pseudo-terminal: starts a program on a pty of 80x25,
-// waits for its prompt, then types keys one at a time, as a person does:
-// each key only once the program waits again. The same keys go to the bare
-// ncurses echo loop, and the report gives what one key costs each of them and
-// the ratio: processor time (user + system, from the child's resource usage),
-// system calls (counted by strace attached for the keys alone) and the peak
-// resident memory of the run.
+// brings it to a prompt, then types keys, one at a time as a person does
+// (each key only once the program waits again) and in a burst (all at once,
+// as a paste or a fast repeat). The same keys go to the bare ncurses echo
+// loop, which draws the very same screen and echoes at the very same place,
+// and the report gives what one key costs each of them and the ratio:
+//
+//  - instructions (callgrind, dumped at the prompt and after the keys, so
+//    start-up and the end are left out; the same on every run),
+//  - processor time (the task's time on the processor from
+//    /proc/PID/schedstat, read at the prompt and after the keys),
+//  - system calls (strace attached for the keys alone),
+//  - bytes sent to the terminal;
+//
+// and what the start to the code word prompt costs (instructions and time)
+// and the memory each holds at the code word prompt and at the form: USS
+// (Private_Clean + Private_Dirty of smaps_rollup), PSS and RSS.
 //
 //   veradozi_pty_bench PROGRAM BARE_ECHO [KEYS [RUNS]]
 //
-// The processor time of one key is (time of a run with KEYS keys - time of a
-// run with none) / KEYS, each the median of RUNS runs, so start-up and the
-// end are left out. Figures only; nothing here passes or fails.
+// KEYS keys are typed one at a time in each run, five times as many in the
+// burst; the runs under callgrind type a tenth of that. Figures only;
+// nothing here passes or fails.
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct Target {
-  std::string name;
-  std::string path;
-  std::string readyText;  // on the screen once the prompt waits ("" for none)
-};
-
-struct Scenario {
-  std::string name;
-  std::string description;
-  std::string keys;  // one byte per key
-};
-
-struct Outcome {
-  double cpuSeconds = 0;
-  long bytesOut = 0;  // sent to the terminal while the keys were typed
-  long maxRssKb = 0;
-  long promptRssKb = 0;     // resident at the prompt, before the first key
-  long promptAnonKb = 0;    // of which anonymous (heap, stack, data)
-  long promptLockedKb = 0;  // locked in memory (mlock), resident or not yet
-  std::map<std::string, long> calls;
-  long totalCalls = 0;
-};
 
 [[noreturn]] void die(const std::string& what) {
   std::fprintf(stderr, "pty bench: %s\n", what.c_str());
@@ -93,24 +79,41 @@ long fieldOf(const std::string& text, const std::string& field) {
 // Every time the child blocks, this count goes up.
 long blocksOf(pid_t pid) { return fieldOf(readProc(pid, "status"), "voluntary_ctxt_switches"); }
 
+// The child's time on the processor so far, user and system, in seconds.
+double cpuOf(pid_t pid) { return std::strtod(readProc(pid, "schedstat").c_str(), nullptr) / 1e9; }
+
+struct Memory {
+  long ussKb = 0;  // the process's own pages: Private_Clean + Private_Dirty
+  long pssKb = 0;
+  long rssKb = 0;
+};
+
+Memory memoryOf(pid_t pid) {
+  const std::string rollup = readProc(pid, "smaps_rollup");
+  return {fieldOf(rollup, "Private_Clean") + fieldOf(rollup, "Private_Dirty"), fieldOf(rollup, "Pss"),
+          fieldOf(rollup, "Rss")};
+}
+
+// A program and the prompt it is brought to.
+struct Target {
+  std::string name;
+  std::vector<std::string> command;
+  std::string prelude;    // typed one at a time, from the code word prompt on
+  std::string readyText;  // on the screen once the prompt waits
+};
+
 class Child {
  public:
-  Child(const Target& target, const std::string& directory) {
+  Child(const std::vector<std::string>& command, const std::string& directory) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0) die(std::string("forkpty: ") + std::strerror(errno));
-    if (pid_ == 0) {
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      unsetenv("LC_ALL");
-      unsetenv("LC_CTYPE");
-      execl(target.path.c_str(), target.path.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    if (pid_ == 0) start(command, directory);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave_ < 0) die("cannot open the pty's terminal side");
   }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -119,6 +122,7 @@ class Child {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    close(slave_);
     close(master_);
   }
 
@@ -126,30 +130,59 @@ class Child {
   // How many bytes the child has sent to the terminal.
   long bytes() const { return bytes_; }
 
-  // Reads what the child wrote, so that it never blocks on a full pty.
-  void drain(bool keep) {
-    char buffer[4096];
+  // Brings the child to its prompt: waits for the screen, types the prelude.
+  void reach(const Target& target) {
+    if (!target.prelude.empty()) waitIdle(0, "Codeword:");
+    for (char key : target.prelude) type(key);
+    waitIdle(0, target.readyText);
+    output_.clear();
+  }
+
+  // Types one key and waits until the child waits for the next.
+  void type(char key) {
+    const long before = blocksOf(pid_);
+    if (write(master_, &key, 1) != 1) die("cannot type into the pty");
+    waitIdle(before);
+  }
+
+  // Types every key at once, as fast as the pty takes them, and waits until
+  // the child has read them all and waits again.
+  void burst(const std::string& keys) {
+    std::size_t sent = 0;
+    while (sent < keys.size()) {
+      const ssize_t put = write(master_, keys.data() + sent, keys.size() - sent);
+      if (put > 0) sent += static_cast<std::size_t>(put);
+      if (put < 0 && errno != EAGAIN) die("cannot type into the pty");
+      drain();
+      if (put <= 0) pause(100);
+    }
+    waitDrained();
+  }
+
+  // Types the key that ends the child and waits for its end.
+  void finish(char lastKey) {
+    if (write(master_, &lastKey, 1) != 1) die("cannot type into the pty");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
-      const ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got <= 0) return;
-      bytes_ += got;
-      if (keep) output_.append(buffer, static_cast<std::size_t>(got));
+      drain();
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      if (std::chrono::steady_clock::now() > deadline) die("the program did not end on Ctrl-C");
+      pause(1000);
     }
   }
 
   // Waits until the child has blocked more than `blocks` times in all and
   // sleeps now, waiting for input (with `text` on the screen, when given).
   void waitIdle(long blocks, const std::string& text = "") {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
-      drain(!text.empty());
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        die("the program ended before its prompt or during the keys, status " + std::to_string(status));
-      }
+      drain();
+      checkAlive();
       if (stateOf(pid_) == 'S' && blocksOf(pid_) > blocks &&
-          (text.empty() || output_.find(text) != std::string::npos)) {
+          (text.empty() || output_.find(text) != std::string::npos) && pending() == 0) {
         return;
       }
       if (std::chrono::steady_clock::now() > deadline) die("the program did not come back to its wait");
@@ -157,36 +190,90 @@ class Child {
     }
   }
 
-  // Types one key and waits until the program waits for the next.
-  void type(char key) {
-    const long before = blocksOf(pid_);
-    if (write(master_, &key, 1) != 1) die("cannot type into the pty");
-    waitIdle(before);
+ private:
+  [[noreturn]] static void start(const std::vector<std::string>& command, const std::string& directory) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
   }
 
-  // Types the last key (which ends the program) and gives its resource usage.
-  rusage finish(char lastKey) {
-    if (write(master_, &lastKey, 1) != 1) die("cannot type into the pty");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-      drain(false);
-      int status = 0;
-      rusage usage{};
-      if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
-        pid_ = -1;
-        return usage;
-      }
-      if (std::chrono::steady_clock::now() > deadline) die("the program did not end on Ctrl-C");
-      pause(100);
+  void checkAlive() {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      die("the program ended before its prompt or during the keys, status " + std::to_string(status));
     }
   }
 
- private:
+  // Typed bytes the child has not read yet.
+  int pending() const {
+    int count = 0;
+    return ioctl(slave_, FIONREAD, &count) == 0 ? count : -1;
+  }
+
+  // Reads what the child wrote, so that it never blocks on a full pty.
+  long drain() {
+    char buffer[4096];
+    long total = 0;
+    for (;;) {
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) return total;
+      bytes_ += got;
+      total += got;
+      if (output_.size() < (1u << 20)) output_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+  // All typed bytes read, nothing more written, and the child asleep, twice
+  // with a pause between and no wake-up in it.
+  void waitDrained() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int quiet = 0;
+    long blocks = -1;
+    while (quiet < 2) {
+      const long wrote = drain();
+      checkAlive();
+      const long now = blocksOf(pid_);
+      const bool still = wrote == 0 && pending() == 0 && stateOf(pid_) == 'S' && now == blocks;
+      quiet = still ? quiet + 1 : 0;
+      blocks = now;
+      if (std::chrono::steady_clock::now() > deadline) die("the program did not take in the burst");
+      pause(2000);
+    }
+  }
+
   pid_t pid_ = -1;
   int master_ = -1;
+  int slave_ = -1;
   std::string output_;
   long bytes_ = 0;
 };
+
+// Runs a command and waits for it; its output goes nowhere.
+void runQuietly(const std::vector<std::string>& command) {
+  const pid_t pid = fork();
+  if (pid < 0) die("fork");
+  if (pid == 0) {
+    const int none = open("/dev/null", O_WRONLY);
+    dup2(none, STDOUT_FILENO);
+    dup2(none, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) die("'" + command[0] + "' failed (is valgrind installed?)");
+}
 
 // strace attached to a running process, counting its system calls until
 // stopped.
@@ -227,6 +314,7 @@ class CallCounter {
       if (fields.back() == "total") continue;
       calls[fields.back()] += std::strtol(fields[3].c_str(), nullptr, 10);
     }
+    std::remove(file_.c_str());
     return calls;
   }
 
@@ -235,62 +323,137 @@ class CallCounter {
   std::string file_;
 };
 
-double secondsOf(const rusage& usage) {
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 constexpr char kCtrlC = 3;
 
-Outcome runOnce(const Target& target, const std::string& keys, bool countCalls, const std::string& directory) {
-  Outcome outcome;
-  Child child(target, directory);
-  child.waitIdle(0, target.readyText);
-  const std::string rollup = readProc(child.pid(), "smaps_rollup");
-  outcome.promptRssKb = fieldOf(rollup, "Rss");
-  outcome.promptAnonKb = fieldOf(rollup, "Anonymous");
-  outcome.promptLockedKb = fieldOf(readProc(child.pid(), "status"), "VmLck");
+// How the keys go in.
+enum class Mode { kOneAtATime, kBurst };
 
-  std::optional<CallCounter> counter;
-  if (countCalls) {
-    counter.emplace(child.pid(), directory + "/calls.txt");
-    child.waitIdle(0);
+void typeKeys(Child& child, const std::string& keys, Mode mode) {
+  if (mode == Mode::kBurst) {
+    child.burst(keys);
+  } else {
+    for (char key : keys) child.type(key);
   }
-  const long startBytes = child.bytes();
-  for (char key : keys) child.type(key);
-  outcome.bytesOut = child.bytes() - startBytes;
-  if (counter) {
-    outcome.calls = counter->stop();
-    for (const auto& [name, count] : outcome.calls) outcome.totalCalls += count;
-  }
-  const rusage usage = child.finish(kCtrlC);
-  outcome.cpuSeconds = secondsOf(usage);
-  outcome.maxRssKb = usage.ru_maxrss;
-  return outcome;
 }
 
-template <typename T>
-T median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-struct Figures {
-  double cpuPerKey = 0;  // seconds
-  double cpuLeast = 0;   // the least and the most of the runs
-  double cpuMost = 0;
-  double bytesPerKey = 0;
-  double callsPerKey = 0;
-  std::map<std::string, double> callPerKey;
-  long maxRssKb = 0;
-  long promptRssKb = 0;
-  long promptAnonKb = 0;
-  long promptLockedKb = 0;
+// One scenario: a prompt and the keys typed at it.
+struct Scenario {
+  std::string name;
+  std::string description;
+  std::size_t target;  // the pair of targets (program, bare loop) it runs
+  std::string keys;    // one byte per key, typed one at a time
+  std::string burst;   // the same kind of keys, more of them
 };
 
-std::string callList(const std::map<std::string, double>& calls) {
+// What one run of a target gives.
+struct RunFigures {
+  double startCpu = 0;  // seconds, exec to the prompt
+  Memory memory;        // at the prompt
+  double cpu[2] = {};   // seconds a key, one at a time and in a burst
+  double bytes[2] = {};
+};
+
+RunFigures timedRun(const Target& target, const Scenario& scenario, const std::string& directory) {
+  RunFigures figures;
+  Child child(target.command, directory);
+  child.reach(target);
+  figures.startCpu = cpuOf(child.pid());
+  figures.memory = memoryOf(child.pid());
+  const std::string* keys[2] = {&scenario.keys, &scenario.burst};
+  for (int mode = 0; mode < 2; ++mode) {
+    const double cpu = cpuOf(child.pid());
+    const long bytes = child.bytes();
+    typeKeys(child, *keys[mode], static_cast<Mode>(mode));
+    figures.cpu[mode] = (cpuOf(child.pid()) - cpu) / static_cast<double>(keys[mode]->size());
+    figures.bytes[mode] = static_cast<double>(child.bytes() - bytes) / static_cast<double>(keys[mode]->size());
+  }
+  child.finish(kCtrlC);
+  return figures;
+}
+
+// System calls a key, one at a time and in a burst, by name.
+using CallFigures = std::map<std::string, double>;
+
+std::array<CallFigures, 2> countedRun(const Target& target, const Scenario& scenario, const std::string& directory) {
+  std::array<CallFigures, 2> figures;
+  Child child(target.command, directory);
+  child.reach(target);
+  const std::string* keys[2] = {&scenario.keys, &scenario.burst};
+  for (int mode = 0; mode < 2; ++mode) {
+    CallCounter counter(child.pid(), directory + "/calls.txt");
+    child.waitIdle(0);
+    typeKeys(child, *keys[mode], static_cast<Mode>(mode));
+    for (const auto& [name, count] : counter.stop()) {
+      figures[static_cast<std::size_t>(mode)][name] =
+          static_cast<double>(count) / static_cast<double>(keys[mode]->size());
+    }
+  }
+  child.finish(kCtrlC);
+  return figures;
+}
+
+// The instructions counted since the last dump, from a callgrind profile.
+double instructionsIn(const std::string& file) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0) {
+      return std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+    }
+  }
+  die("no instruction count in " + file);
+}
+
+struct InstructionFigures {
+  double start = 0;  // exec to the prompt
+  double perKey[2] = {};
+};
+
+// Under callgrind: a dump at the prompt, one after the keys typed one at a
+// time, one after the burst.
+InstructionFigures instructionRun(const Target& target, const Scenario& scenario, const std::string& directory,
+                                  std::size_t share) {
+  const std::string profile = directory + "/callgrind.out";
+  std::vector<std::string> command = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + profile};
+  command.insert(command.end(), target.command.begin(), target.command.end());
+  InstructionFigures figures;
+  Child child(command, directory);
+  child.reach(target);
+  const std::string pid = std::to_string(child.pid());
+  runQuietly({"callgrind_control", "--dump", pid});
+  figures.start = instructionsIn(profile + ".1");
+  const std::string keys[2] = {scenario.keys.substr(0, scenario.keys.size() / share),
+                               scenario.burst.substr(0, scenario.burst.size() / share)};
+  for (int mode = 0; mode < 2; ++mode) {
+    typeKeys(child, keys[mode], static_cast<Mode>(mode));
+    child.waitIdle(0);
+    runQuietly({"callgrind_control", "--dump", pid});
+    const std::string part = profile + "." + std::to_string(mode + 2);
+    figures.perKey[mode] = instructionsIn(part) / static_cast<double>(keys[mode].size());
+  }
+  child.finish(kCtrlC);
+  for (int part = 1; part <= 3; ++part) std::remove((profile + "." + std::to_string(part)).c_str());
+  std::remove(profile.c_str());
+  return figures;
+}
+
+// The median of a set of figures, and the least and the most of them.
+struct Spread {
+  double median = 0;
+  double least = 0;
+  double most = 0;
+};
+
+Spread spreadOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values[values.size() / 2], values.front(), values.back()};
+}
+
+std::string callList(const CallFigures& calls) {
   std::vector<std::pair<double, std::string>> sorted;
-  for (const auto& [name, count] : calls) sorted.emplace_back(-count, name);
+  for (const auto& [name, count] : calls) {
+    if (count >= 0.005) sorted.emplace_back(-count, name);
+  }
   std::sort(sorted.begin(), sorted.end());
   std::string text;
   char item[64];
@@ -299,6 +462,104 @@ std::string callList(const std::map<std::string, double>& calls) {
     text += item;
   }
   return text.empty() ? "none" : text;
+}
+
+double totalOf(const CallFigures& calls) {
+  double total = 0;
+  for (const auto& [name, count] : calls) total += count;
+  return total;
+}
+
+// Everything measured for one scenario, for the program [0] and the bare
+// loop [1].
+struct Measured {
+  std::vector<RunFigures> runs[2];
+  std::array<CallFigures, 2> calls[2];
+  InstructionFigures instructions[2];
+};
+
+const char* const kModeNames[2] = {"one at a time", "in a burst"};
+
+void printRow(const char* what, double program, double bare, const char* format) {
+  char left[32];
+  char right[32];
+  std::snprintf(left, sizeof left, format, program);
+  std::snprintf(right, sizeof right, format, bare);
+  std::printf("    %-36s %14s %14s %7.2f\n", what, left, right, bare != 0 ? program / bare : 0.0);
+}
+
+void printSpread(const char* what, const std::vector<RunFigures>* runs, double (RunFigures::*field)[2], int mode) {
+  auto collect = [&](int target) {
+    std::vector<double> values;
+    for (const RunFigures& run : runs[target]) values.push_back((run.*field)[mode] * 1e6);
+    return spreadOf(values);
+  };
+  const Spread program = collect(0);
+  const Spread bare = collect(1);
+  printRow(what, program.median, bare.median, "%.2f us");
+  std::printf("    %-36s %6.2f to %5.2f %6.2f to %5.2f\n", "  the runs range from", program.least, program.most,
+              bare.least, bare.most);
+}
+
+void printKeys(const Scenario& scenario, const Measured& m) {
+  std::printf("%s: %s\n", scenario.name.c_str(), scenario.description.c_str());
+  for (int mode = 0; mode < 2; ++mode) {
+    const auto index = static_cast<std::size_t>(mode);
+    std::printf("  %s\n", kModeNames[mode]);
+    printRow("instructions per key (callgrind)", m.instructions[0].perKey[mode], m.instructions[1].perKey[mode],
+             "%.0f");
+    printSpread("CPU per key (median)", m.runs, &RunFigures::cpu, mode);
+    printRow("system calls per key", totalOf(m.calls[0][index]), totalOf(m.calls[1][index]), "%.2f");
+    std::printf("      veradozi: %s\n", callList(m.calls[0][index]).c_str());
+    std::printf("      bare ncurses: %s\n", callList(m.calls[1][index]).c_str());
+    std::vector<double> bytes[2];
+    for (int t = 0; t < 2; ++t) {
+      for (const RunFigures& run : m.runs[t]) bytes[t].push_back(run.bytes[mode]);
+    }
+    printRow("bytes sent per key (median)", spreadOf(bytes[0]).median, spreadOf(bytes[1]).median, "%.2f");
+  }
+}
+
+void printStart(const Measured& m) {
+  std::printf("Start to the code word prompt, with the memory guard\n");
+  printRow("instructions (callgrind)", m.instructions[0].start, m.instructions[1].start, "%.0f");
+  std::vector<RunFigures> runs[2] = {m.runs[0], m.runs[1]};
+  auto collect = [&](int target) {
+    std::vector<double> values;
+    for (const RunFigures& run : runs[target]) values.push_back(run.startCpu * 1e3);
+    return spreadOf(values);
+  };
+  const Spread program = collect(0);
+  const Spread bare = collect(1);
+  printRow("CPU (median, exec to the prompt)", program.median, bare.median, "%.3f ms");
+  std::printf("    %-36s %6.3f to %5.3f %6.3f to %5.3f\n", "  the runs range from", program.least, program.most,
+              bare.least, bare.most);
+}
+
+void printMemory(const char* where, const Measured& m) {
+  std::printf("Memory at %s (median of the runs)\n", where);
+  auto median = [&](int target, long Memory::*field) {
+    std::vector<double> values;
+    for (const RunFigures& run : m.runs[target]) values.push_back(static_cast<double>(run.memory.*field));
+    return spreadOf(values).median;
+  };
+  printRow("USS (Private_Clean + Private_Dirty)", median(0, &Memory::ussKb), median(1, &Memory::ussKb), "%.0f kB");
+  printRow("PSS", median(0, &Memory::pssKb), median(1, &Memory::pssKb), "%.0f kB");
+  printRow("RSS", median(0, &Memory::rssKb), median(1, &Memory::rssKb), "%.0f kB");
+}
+
+std::string absolute(const char* path) {
+  char* full = realpath(path, nullptr);
+  if (full == nullptr) die(std::string("no such program: ") + path);
+  std::string text = full;
+  std::free(full);
+  return text;
+}
+
+std::string alternating(std::size_t count) {
+  std::string keys;
+  for (std::size_t i = 0; i < count; ++i) keys.push_back(i % 2 == 0 ? 'a' : '\x7f');
+  return keys;
 }
 
 }  // namespace
@@ -310,96 +571,55 @@ int main(int argc, char** argv) {
   }
   const std::size_t keyCount = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 2000;
   const int runs = argc > 4 ? std::atoi(argv[4]) : 7;
-  if (keyCount == 0 || runs <= 0) die("KEYS and RUNS must be above 0");
-
+  if (keyCount < 20 || runs <= 0) die("KEYS must be 20 or more, RUNS above 0");
   char pattern[] = "/tmp/vz-pty-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) die("mkdtemp");
   const std::string directory = pattern;
 
-  // The program waits at its code word prompt, which echoes the typed line;
-  // the bare loop echoes from its first key.
-  auto absolute = [](const char* path) {
-    char* full = realpath(path, nullptr);
-    if (full == nullptr) die(std::string("no such program: ") + path);
-    std::string text = full;
-    std::free(full);
-    return text;
+  const std::string program = absolute(argv[1]);
+  const std::string bare = absolute(argv[2]);
+  // [pair][0] the program, [pair][1] the bare loop drawing the same screen.
+  const std::vector<std::array<Target, 2>> targets = {
+      {Target{"veradozi", {program}, "", "Codeword:"}, Target{"bare ncurses", {bare, "codeword"}, "", "Codeword:"}},
+      {Target{"veradozi", {program}, "jackpot\r 0", "Enter Label (6 characters)"},
+       Target{"bare ncurses", {bare, "label"}, "", "Enter Label (6 characters)"}},
   };
-  const std::vector<Target> targets = {{"veradozi", absolute(argv[1]), "Codeword:"},
-                                       {"bare ncurses", absolute(argv[2]), ""}};
-  std::string typing;
-  for (std::size_t i = 0; i < keyCount; ++i) typing.push_back(i % 2 == 0 ? 'a' : '\x7f');
   const std::vector<Scenario> scenarios = {
-      {"typing", "a letter, then Backspace, in turn: each key changes one cell", typing},
-      {"no change", "Ctrl-A, a key that types nothing: each key changes nothing", std::string(keyCount, '\x01')},
+      {"code word prompt, typing", "a letter, then Backspace, in turn: each key changes one cell", 0,
+       alternating(keyCount), alternating(5 * keyCount)},
+      {"code word prompt, no change", "Ctrl-A, a key that types nothing: each key changes nothing", 0,
+       std::string(keyCount, '\x01'), std::string(5 * keyCount, '\x01')},
+      {"label prompt under the form, typing", "a letter, then Backspace, in turn", 1, alternating(keyCount),
+       alternating(5 * keyCount)},
   };
 
   std::printf(
-      "Keys typed one at a time through a pty (80x25, TERM=xterm-256color), %zu keys a run,\n"
-      "processor time the median of %d runs less that of a run with no keys.\n\n",
-      keyCount, runs);
-  std::map<std::string, std::map<std::string, Figures>> figures;  // scenario, target
-  for (const Scenario& scenario : scenarios) {
-    std::vector<std::vector<double>> withKeys(targets.size()), without(targets.size());
-    std::vector<std::vector<long>> rss(targets.size());
+      "Keys through a pty (80x25, TERM=xterm-256color): %zu one at a time and %zu in a burst in each of %d runs;\n"
+      "instructions from one run under callgrind with a tenth of the keys. The bare ncurses loop draws the\n"
+      "program's screen and echoes where the program does.\n\n",
+      keyCount, 5 * keyCount, runs);
+  std::printf("    %-36s %14s %14s %7s\n", "", "veradozi", "bare ncurses", "ratio");
+  std::vector<Measured> measured(scenarios.size());
+  for (std::size_t s = 0; s < scenarios.size(); ++s) {
+    const Scenario& scenario = scenarios[s];
+    const auto& pair = targets[scenario.target];
     for (int run = 0; run < runs; ++run) {
-      for (std::size_t t = 0; t < targets.size(); ++t) {  // in turn, so both meet the same machine
-        Outcome typed = runOnce(targets[t], scenario.keys, false, directory);
-        withKeys[t].push_back(typed.cpuSeconds);
-        rss[t].push_back(typed.maxRssKb);
-        without[t].push_back(runOnce(targets[t], "", false, directory).cpuSeconds);
+      for (int t = 0; t < 2; ++t) {  // in turn, so both meet the same machine
+        measured[s].runs[t].push_back(timedRun(pair[static_cast<std::size_t>(t)], scenario, directory));
       }
     }
-    for (std::size_t t = 0; t < targets.size(); ++t) {
-      Outcome counted = runOnce(targets[t], scenario.keys, true, directory);
-      Figures& f = figures[scenario.name][targets[t].name];
-      const double keys = static_cast<double>(keyCount);
-      const double startAndEnd = median(without[t]);
-      f.cpuPerKey = (median(withKeys[t]) - startAndEnd) / keys;
-      f.cpuLeast = (*std::min_element(withKeys[t].begin(), withKeys[t].end()) - startAndEnd) / keys;
-      f.cpuMost = (*std::max_element(withKeys[t].begin(), withKeys[t].end()) - startAndEnd) / keys;
-      f.bytesPerKey = static_cast<double>(counted.bytesOut) / keys;
-      f.callsPerKey = static_cast<double>(counted.totalCalls) / static_cast<double>(keyCount);
-      for (const auto& [name, count] : counted.calls) {
-        f.callPerKey[name] = static_cast<double>(count) / static_cast<double>(keyCount);
-      }
-      f.maxRssKb = median(rss[t]);
-      f.promptRssKb = counted.promptRssKb;
-      f.promptAnonKb = counted.promptAnonKb;
-      f.promptLockedKb = counted.promptLockedKb;
+    for (int t = 0; t < 2; ++t) {
+      measured[s].calls[t] = countedRun(pair[static_cast<std::size_t>(t)], scenario, directory);
+      measured[s].instructions[t] = instructionRun(pair[static_cast<std::size_t>(t)], scenario, directory, 10);
     }
+    if (s == 0) {
+      printStart(measured[s]);
+      printMemory("the code word prompt", measured[s]);
+    }
+    if (scenario.target == 1) printMemory("the form, at the label prompt", measured[s]);
+    printKeys(scenario, measured[s]);
+    std::fflush(stdout);
   }
-
-  const std::string& program = targets[0].name;
-  const std::string& bare = targets[1].name;
-  std::printf("%-34s %14s %14s %7s\n", "", program.c_str(), bare.c_str(), "ratio");
-  for (const Scenario& scenario : scenarios) {
-    const Figures& p = figures[scenario.name][program];
-    const Figures& b = figures[scenario.name][bare];
-    std::printf("%s: %s\n", scenario.name.c_str(), scenario.description.c_str());
-    std::printf("  %-32s %11.2f us %11.2f us %7.2f\n", "CPU per key", p.cpuPerKey * 1e6, b.cpuPerKey * 1e6,
-                p.cpuPerKey / b.cpuPerKey);
-    std::printf("  %-26s %8.1f to %5.1f %8.1f to %5.1f\n", "  the runs range from", p.cpuLeast * 1e6, p.cpuMost * 1e6,
-                b.cpuLeast * 1e6, b.cpuMost * 1e6);
-    std::printf("  %-32s %14.2f %14.2f\n", "bytes sent per key", p.bytesPerKey, b.bytesPerKey);
-    std::printf("  %-32s %14.2f %14.2f %7.2f\n", "system calls per key", p.callsPerKey, b.callsPerKey,
-                p.callsPerKey / b.callsPerKey);
-    std::printf("    %s: %s\n", program.c_str(), callList(p.callPerKey).c_str());
-    std::printf("    %s: %s\n", bare.c_str(), callList(b.callPerKey).c_str());
-  }
-  const Figures& p = figures[scenarios[0].name][program];
-  const Figures& b = figures[scenarios[0].name][bare];
-  std::printf("%-34s %11ld kB %11ld kB %7.2f\n", "peak memory (ru_maxrss, typing)", p.maxRssKb, b.maxRssKb,
-              static_cast<double>(p.maxRssKb) / static_cast<double>(b.maxRssKb));
-  std::printf("%-34s %11ld kB %11ld kB %7.2f\n", "  resident at the prompt", p.promptRssKb, b.promptRssKb,
-              static_cast<double>(p.promptRssKb) / static_cast<double>(b.promptRssKb));
-  std::printf("%-34s %11ld kB %11ld kB %7.2f\n", "  of which anonymous", p.promptAnonKb, b.promptAnonKb,
-              static_cast<double>(p.promptAnonKb) / static_cast<double>(b.promptAnonKb));
-
-  std::printf("%-34s %11ld kB %11ld kB\n", "  locked (VmLck, size of the mappings)", p.promptLockedKb,
-              b.promptLockedKb);
-
-  std::remove((directory + "/calls.txt").c_str());
   rmdir(directory.c_str());
   return 0;
 }

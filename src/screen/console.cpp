@@ -11,6 +11,8 @@ void Console::present(const std::source_location& where) {
   if (int error = terminal_.present(screen_); error != 0) {
     stopWithReport(static_cast<std::uint16_t>(error), Location::of(where));
   }
+  // The terminal has taken the rows written so far.
+  screen_.forgetChanges();
 }
 
 Key Console::takeKey() {

@@ -4,16 +4,11 @@
 
 namespace veradozi {
 
-namespace {
-constexpr std::size_t index(int column, int row) {
-  return static_cast<std::size_t>((row - 1) * Screen::kColumns + (column - 1));
-}
-}  // namespace
-
 Screen::Screen() { clear(); }
 
 void Screen::clear() {
   cells_.fill(' ');
+  changedRows_ = kAllRows;
   column_ = 1;
   row_ = 1;
 }
@@ -26,6 +21,7 @@ void Screen::moveCursor(int column, int row) {
 
 void Screen::put(unsigned char byte) {
   cells_[index(column_, row_)] = byte;
+  changedRows_ |= 1u << (row_ - 1);
   if (column_ < kColumns) {
     ++column_;
   } else {
@@ -49,10 +45,9 @@ void Screen::newLine() {
 void Screen::scrollUp() {
   std::copy(cells_.begin() + kColumns, cells_.end(), cells_.begin());
   std::fill(cells_.end() - kColumns, cells_.end(), static_cast<unsigned char>(' '));
+  changedRows_ = kAllRows;
   ++scrolls_;
 }
-
-unsigned char Screen::at(int column, int row) const { return cells_[index(column, row)]; }
 
 std::string Screen::rowText(int row) const {
   auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(index(1, row));

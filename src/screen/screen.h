@@ -1,10 +1,13 @@
 // The 80x25 text screen as a value: cells, cursor, and the one routine that
 // writes a character, wraps at the last column and scrolls from the last row.
-// It knows nothing of terminals; the renderer paints it, tests read it.
+// It knows nothing of terminals; the renderer paints it, tests read it. It
+// keeps which rows were written since the renderer last took them, so the
+// renderer looks at those rows alone.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +18,22 @@ class Screen {
  public:
   static constexpr int kColumns = 80;
   static constexpr int kRows = 25;
+  // One bit a row: bit 0 is row 1.
+  static constexpr std::uint32_t kAllRows = (1u << kRows) - 1;
 
   Screen();
+  // A copy is a screen of its own: every row of it counts as changed, so a
+  // screen put back in place of another is shown whole.
+  Screen(const Screen& other)
+      : cells_(other.cells_), column_(other.column_), row_(other.row_), scrolls_(other.scrolls_) {}
+  Screen& operator=(const Screen& other) {
+    cells_ = other.cells_;
+    column_ = other.column_;
+    row_ = other.row_;
+    scrolls_ = other.scrolls_;
+    changedRows_ = kAllRows;
+    return *this;
+  }
 
   // Blanks every cell and puts the cursor at (1, 1).
   void clear();
@@ -31,7 +48,11 @@ class Screen {
 
   int column() const { return column_; }
   int row() const { return row_; }
-  unsigned char at(int column, int row) const;
+  unsigned char at(int column, int row) const { return cells_[index(column, row)]; }
+  // The 80 cells of row 1 to 25.
+  std::span<const unsigned char, kColumns> rowCells(int row) const {
+    return std::span<const unsigned char, kColumns>(cells_.data() + index(1, row), kColumns);
+  }
   // Row 1 to 25 as 80 bytes.
   std::string rowText(int row) const;
   // The 25 rows, top first.
@@ -39,17 +60,27 @@ class Screen {
   // How many times the screen has scrolled since it was made.
   std::uint64_t scrollCount() const { return scrolls_; }
 
+  // The rows written since the last forgetChanges() (or since the screen was
+  // made or copied), whether or not a cell took a new value; a clear and a
+  // scroll change every row.
+  std::uint32_t changedRows() const { return changedRows_; }
+  void forgetChanges() { changedRows_ = 0; }
+
   bool operator==(const Screen& other) const {
     return cells_ == other.cells_ && column_ == other.column_ && row_ == other.row_;
   }
 
  private:
+  static constexpr std::size_t index(int column, int row) {
+    return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
+  }
   void scrollUp();
 
   std::array<unsigned char, kColumns * kRows> cells_{};
   int column_ = 1;
   int row_ = 1;
   std::uint64_t scrolls_ = 0;
+  std::uint32_t changedRows_ = kAllRows;
 };
 
 }  // namespace veradozi

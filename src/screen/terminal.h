@@ -16,15 +16,18 @@ class Terminal {
   virtual ~Terminal() = default;
 
   // Brings the terminal up to date with the model. Returns 0, or the system's
-  // error number when the output failed.
+  // error number when the output failed. Presented the same screen again, a
+  // terminal may look only at the rows it names as changed: whoever presents
+  // it forgets its changes after each present, and only then.
   virtual int present(const Screen& screen) = 0;
   // Waits, blocked in the operating system, for the next key. A key typed
   // ahead is given at once. Resizes are the terminal's own affair, and so is
   // the suspend key: the wait goes on after the program is continued.
   virtual Key nextKey() = 0;
   // As nextKey, but gives nothing once `limit` has passed without a key. The
-  // wait is as blocked as nextKey's: it takes no processor time.
-  virtual std::optional<Key> nextKeyWithin(std::chrono::milliseconds limit) = 0;
+  // wait is as blocked as nextKey's: it takes no processor time. A terminal
+  // that keeps no time (a test's) waits for the key whatever the limit.
+  virtual std::optional<Key> nextKeyWithin(std::chrono::milliseconds /*limit*/) { return nextKey(); }
 };
 
 }  // namespace veradozi

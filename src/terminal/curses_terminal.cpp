@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -83,11 +85,32 @@ struct CursesTerminal::State {
   int wakeRead = -1;
   int wakeWrite = -1;
 
-  LocaleGlyphs glyphs;   // what each byte is shown as
-  Screen model;          // the last screen the program presented
+  using Cells = std::array<unsigned char, Screen::kColumns * Screen::kRows>;
+  static Cells blankCells() {
+    Cells cells;
+    cells.fill(' ');
+    return cells;
+  }
+  struct Cursor {
+    int column = 1;
+    int row = 1;
+    friend bool operator==(const Cursor&, const Cursor&) = default;
+  };
+
+  LocaleGlyphs glyphs;  // what each byte is shown as
+  // The last screen the program presented: its cells and cursor, and which
+  // screen it was, whose changed rows then name the rows to look at.
+  Cells model{};
+  Cursor modelCursor;
+  const Screen* lastScreen = nullptr;
   bool haveModel = false;
-  Screen painted;        // what the terminal shows now
-  bool paintedValid = false;
+  // What curses holds for the terminal now; it starts blank.
+  Cells painted = blankCells();
+  Cursor paintedCursor;
+  // Rows of the model that may differ from the terminal.
+  std::uint32_t staleRows = Screen::kAllRows;
+  // A paint put off while typed keys were waiting, owed before the next wait.
+  bool paintOwed = false;
   bool tooSmall = false;
   // Whether curses may hold typed bytes that the terminal no longer shows
   // as readable; a wait in the operating system would not see them.
@@ -152,6 +175,46 @@ struct CursesTerminal::State {
     wakeRead = wakeWrite = -1;
   }
 
+  // Takes the rows of `screen` that changed since it was last presented
+  // (every row of another screen) into the model.
+  void takeModel(const Screen& screen) {
+    const std::uint32_t rows = &screen == lastScreen && haveModel ? screen.changedRows() : Screen::kAllRows;
+    for (std::uint32_t left = rows; left != 0; left &= left - 1) {
+      const int row = std::countr_zero(left) + 1;
+      const auto cells = screen.rowCells(row);
+      std::copy(cells.begin(), cells.end(), model.begin() + rowStart(row));
+    }
+    staleRows |= rows;
+    modelCursor = {screen.column(), screen.row()};
+    lastScreen = &screen;
+    haveModel = true;
+  }
+
+  static std::ptrdiff_t rowStart(int row) { return static_cast<std::ptrdiff_t>(row - 1) * Screen::kColumns; }
+
+  // After curses blanked its screen: every cell is a space now, and every
+  // row of the model is to be painted again.
+  void forgetPainted() {
+    painted.fill(' ');
+    staleRows = Screen::kAllRows;
+  }
+
+  // Whether the terminal already shows the model.
+  bool upToDate() const { return staleRows == 0 && paintedCursor == modelCursor && !paintOwed; }
+
+  // Whether typed bytes wait to be read: the program is about to read them
+  // and present again, so a paint now would be overtaken at once.
+  static bool inputWaits() {
+    pollfd probe{STDIN_FILENO, POLLIN, 0};
+    return poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0;
+  }
+
+  // Pays a paint put off while keys were waiting, before the program waits
+  // for more: the terminal always shows the model while the program waits.
+  void payOwedPaint() {
+    if (paintOwed) paint();
+  }
+
   void paintCell(int column, int row, unsigned char byte) {
     wchar_t glyph[2] = {glyphs.glyph(byte), L'\0'};
     cchar_t cell;
@@ -159,36 +222,75 @@ struct CursesTerminal::State {
     mvadd_wch(row, column, &cell);
   }
 
-  // Paints the model; only cells that differ from the terminal are touched,
-  // and curses sends only what changed.
+  // The columns from the first to one past the last where two rows differ,
+  // found a word at a time; both are 0 when the rows are the same.
+  static std::pair<int, int> differingSpan(const unsigned char* a, const unsigned char* b) {
+    constexpr int kWord = sizeof(std::uint64_t);
+    static_assert(Screen::kColumns % kWord == 0);
+    auto differs = [&](int at) {
+      std::uint64_t x = 0;
+      std::uint64_t y = 0;
+      std::memcpy(&x, a + at, kWord);
+      std::memcpy(&y, b + at, kWord);
+      return x ^ y;
+    };
+    int first = 0;
+    std::uint64_t low = 0;
+    while (first < Screen::kColumns && (low = differs(first)) == 0) first += kWord;
+    if (first == Screen::kColumns) return {0, 0};
+    int last = Screen::kColumns - kWord;
+    std::uint64_t high = 0;
+    while ((high = differs(last)) == 0) last -= kWord;
+    if constexpr (std::endian::native == std::endian::little) {
+      return {first + std::countr_zero(low) / 8, last + kWord - std::countl_zero(high) / 8};
+    } else {
+      return {first + std::countl_zero(low) / 8, last + kWord - std::countr_zero(high) / 8};
+    }
+  }
+
+  // Paints the cells of one model row that differ from what curses holds.
+  void paintRow(int row, int terminalRow) {
+    const unsigned char* from = model.data() + rowStart(row);
+    unsigned char* shown = painted.data() + rowStart(row);
+    const auto [begin, end] = differingSpan(from, shown);
+    for (int column = begin; column < end; ++column) {
+      if (shown[column] == from[column]) continue;
+      paintCell(column, terminalRow, from[column]);
+      shown[column] = from[column];
+    }
+  }
+
+  // On a terminal too small for the screen, one line that says so.
+  void paintTooSmall() {
+    if (!tooSmall) {
+      erase();
+      mvaddstr(0, 0, tooSmallText().c_str());
+      tooSmall = true;
+    }
+    refresh();
+  }
+
+  // Paints the model: only the rows that may have changed are looked at,
+  // only cells that differ from what curses holds are touched, and curses
+  // sends only what changed.
   void paint() {
     if (!haveModel) return;
-    if (!fits()) {
-      if (!tooSmall) {
-        erase();
-        mvaddstr(0, 0, tooSmallText().c_str());
-        tooSmall = true;
-        paintedValid = false;
-      }
-      refresh();
-      return;
-    }
+    paintOwed = false;
+    if (!fits()) return paintTooSmall();
     if (tooSmall) {
       erase();
+      forgetPainted();
       tooSmall = false;
     }
     const int first = firstRow();
-    for (int row = first; row <= Screen::kRows; ++row) {
-      for (int column = 1; column <= Screen::kColumns; ++column) {
-        unsigned char byte = model.at(column, row);
-        if (paintedValid && painted.at(column, row) == byte) continue;
-        paintCell(column - 1, row - first, byte);
-      }
+    // Rows above the first shown stay as they are, to be painted once shown.
+    for (std::uint32_t rows = staleRows >> (first - 1) << (first - 1); rows != 0; rows &= rows - 1) {
+      const int row = std::countr_zero(rows) + 1;
+      paintRow(row, row - first);
     }
-    painted = model;
-    paintedValid = true;
-    int cursorRow = model.row() < first ? 0 : model.row() - first;
-    move(cursorRow, model.column() - 1);
+    staleRows = 0;
+    paintedCursor = modelCursor;
+    move(modelCursor.row < first ? 0 : modelCursor.row - first, modelCursor.column - 1);
     refresh();
   }
 
@@ -202,7 +304,7 @@ struct CursesTerminal::State {
     // cleared in their scrollback, an echoed passcode among it.
     erase();
     redrawwin(stdscr);
-    paintedValid = false;
+    forgetPainted();
     tooSmall = false;
     paint();
   }
@@ -325,6 +427,9 @@ CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State
   nonl();
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
+  // Curses would look for typed keys (a system call) at every refresh; the
+  // renderer already puts off its paint while keys wait.
+  typeahead(-1);
   // How long the library waits for the rest of a key's sequence before it
   // gives a lone Escape: long enough for a sequence split on a slow line.
   set_escdelay(100);
@@ -335,11 +440,16 @@ CursesTerminal::~CursesTerminal() = default;  // the state gives the terminal ba
 
 int CursesTerminal::present(const Screen& screen) {
   if (state_->curses == nullptr) return EIO;
+  state_->takeModel(screen);
   // The terminal shows this very screen already: nothing to send. A hang-up
   // is seen by the next wait for a key.
-  if (state_->paintedValid && screen == state_->painted) return 0;
-  state_->model = screen;
-  state_->haveModel = true;
+  if (state_->upToDate()) return 0;
+  // Keys typed ahead are read first, and the screen is painted once they
+  // are all read: a burst of keys is painted once, when it ends.
+  if (State::inputWaits()) {
+    state_->paintOwed = true;
+    return 0;
+  }
   // Curses gives up on a failed write without saying so, leaving only the
   // error number behind; a terminal that takes no output is a failed console.
   errno = 0;
@@ -388,6 +498,7 @@ Key CursesTerminal::nextKey() {
     if (!inputWaits && !state_->libraryMayHoldInput) {
       // Nothing ready: block in the operating system until a key or a signal.
       // A hang-up of the output ends the wait as well.
+      state_->payOwedPaint();
       std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{state_->wakeRead, POLLIN, 0},
                                      pollfd{STDOUT_FILENO, 0, 0}};
       int ready = poll(waits.data(), waits.size(), state_->pollTimeout());

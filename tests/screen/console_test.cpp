@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/scripted_terminal.h"
@@ -184,6 +186,37 @@ TEST_F(ConsoleFixture, OutputIsShownBeforeEveryWait) {
   console.readKey();
   ASSERT_EQ(terminal.shown.size(), 1u);
   EXPECT_EQ(terminal.shown[0].rowText(1).substr(0, 14), "before the key");
+}
+
+// Records, at every present, which rows the screen names as changed.
+class ChangeRecordingTerminal final : public Terminal {
+ public:
+  explicit ChangeRecordingTerminal(std::vector<Key> keys) : keys_(std::move(keys)) {}
+  int present(const Screen& screen) override {
+    changes.push_back(screen.changedRows());
+    return 0;
+  }
+  Key nextKey() override { return keys_.at(next_++); }
+  std::vector<std::uint32_t> changes;
+
+ private:
+  std::vector<Key> keys_;
+  std::size_t next_ = 0;
+};
+
+TEST(ConsolePresent, EachPresentNamesTheRowsWrittenSinceThePresentBefore) {
+  ChangeRecordingTerminal terminal({Key::character('a'), Key::of(Key::Kind::kBackspace), Key::of(Key::Kind::kOther),
+                                    Key::of(Key::Kind::kEnter), Key::character('k')});
+  Console console{terminal};
+  console.moveCursor(1, 9);
+  console.readLine(10);
+  console.moveCursor(1, 20);
+  console.writeText("x");
+  console.readKey();
+  const std::uint32_t row9 = 1u << 8;
+  // The new screen whole, then the echo's row, the Backspace's row, nothing
+  // for a key that types nothing, and row 20 before the key.
+  EXPECT_EQ(terminal.changes, (std::vector<std::uint32_t>{Screen::kAllRows, row9, row9, 0, 1u << 19}));
 }
 
 TEST_F(ConsoleFixture, BreakEchoesCaretCAndEndsWith255) {

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -128,6 +129,96 @@ TEST(Screen, EveryByteIsKeptAsIs) {
   for (int b = 0; b < 256; ++b) {
     EXPECT_EQ(screen.at(b % 80 + 1, b / 80 + 1), b);
   }
+}
+
+// Which rows count as changed once the renderer has taken the screen: a
+// row the renderer is not told of is a row it leaves as it was.
+struct ChangeCase {
+  const char* name;
+  std::function<void(Screen&)> act;
+  std::uint32_t rows;  // bit 0 is row 1
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
+class ChangedRows : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangedRows, NameEveryRowWrittenSinceTheRendererTookTheScreen) {
+  Screen screen;
+  screen.moveCursor(10, 3);
+  screen.write("before");
+  screen.forgetChanges();
+  EXPECT_EQ(screen.changedRows(), 0u);
+  GetParam().act(screen);
+  EXPECT_EQ(screen.changedRows(), GetParam().rows);
+}
+
+constexpr std::uint32_t row(int r) { return 1u << (r - 1); }
+
+INSTANTIATE_TEST_SUITE_P(Screen, ChangedRows,
+                         ::testing::Values(ChangeCase{"NothingWritten", [](Screen&) {}, 0},
+                                           ChangeCase{"CursorMovesAndLineEndsChangeNoRow",
+                                                      [](Screen& s) {
+                                                        s.moveCursor(80, 24);
+                                                        s.newLine();
+                                                        s.moveCursor(5, 5);
+                                                      },
+                                                      0},
+                                           ChangeCase{"APutMarksItsRow", [](Screen& s) { s.put('x'); }, row(3)},
+                                           ChangeCase{"TheSameByteAgainStillMarksItsRow",
+                                                      [](Screen& s) {
+                                                        s.moveCursor(10, 3);
+                                                        s.put('b');
+                                                      },
+                                                      row(3)},
+                                           ChangeCase{"AWrapMarksBothRows",
+                                                      [](Screen& s) {
+                                                        s.moveCursor(79, 7);
+                                                        s.write("abc");
+                                                      },
+                                                      row(7) | row(8)},
+                                           ChangeCase{"WritesOnRowsOneAndTwentyFive",
+                                                      [](Screen& s) {
+                                                        s.moveCursor(1, 1);
+                                                        s.put('a');
+                                                        s.moveCursor(1, 25);
+                                                        s.put('z');
+                                                      },
+                                                      row(1) | row(25)},
+                                           ChangeCase{"AClearMarksEveryRow", [](Screen& s) { s.clear(); },
+                                                      Screen::kAllRows},
+                                           ChangeCase{"AScrollMarksEveryRow",
+                                                      [](Screen& s) {
+                                                        s.moveCursor(1, 25);
+                                                        s.newLine();
+                                                      },
+                                                      Screen::kAllRows},
+                                           ChangeCase{"ScreenPutBackInPlaceMarksEveryRow",
+                                                      [](Screen& s) {
+                                                        const Screen before = s;
+                                                        s.put('x');
+                                                        s.forgetChanges();
+                                                        s = before;
+                                                      },
+                                                      Screen::kAllRows}));
+
+TEST(Screen, ANewOrCopiedScreenCountsEveryRowAsChanged) {
+  Screen screen;
+  EXPECT_EQ(screen.changedRows(), Screen::kAllRows);
+  screen.forgetChanges();
+  const Screen copy = screen;
+  EXPECT_EQ(copy.changedRows(), Screen::kAllRows);
+  EXPECT_EQ(copy, screen);
+}
+
+TEST(Screen, RowCellsAreTheRowAsWritten) {
+  Screen screen;
+  screen.moveCursor(78, 4);
+  screen.write("xyz");
+  const auto cells = screen.rowCells(4);
+  EXPECT_EQ(std::string(cells.begin(), cells.end()), screen.rowText(4));
+  EXPECT_EQ(cells[77], 'x');
+  EXPECT_EQ(cells[79], 'z');
 }
 
 }  // namespace
