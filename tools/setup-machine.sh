@@ -28,7 +28,8 @@ group_tests=(libgtest-dev libgmock-dev libbenchmark-dev tmux strace git
              cups-daemon cups-client cups-bsd "${group_package[@]}")
 group_fuzz=(clang-16 libclang-rt-16-dev)
 # The word list: the scheme's model measures code words taken from it.
-group_bench=(wamerican)
+# valgrind: the typing benchmark counts instructions with callgrind.
+group_bench=(wamerican valgrind)
 group_bare_root=(mmdebstrap)
 
 usage() {

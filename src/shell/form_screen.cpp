@@ -11,16 +11,12 @@ namespace {
 
 const std::string kColumnHeader = "     A B C D E F G H I J K L M N O P Q R S T U V W X Y Z   label";
 
-// Waits for the command key. With a lock time set, a wait that long without
-// a key locks the screen, and the wait starts again once it is unlocked.
-void waitForKey(ProgramState& state, Platform& platform) {
-  Console& console = platform.console;
-  if (state.lockAfter.count() <= 0) {
-    while (!console.keyPressed()) {
-    }
-    return;
-  }
-  while (!console.keyPressedWithin(state.lockAfter)) lockScreen(state, platform);
+// With a lock time set: waits until a key comes, and each time that long
+// passes without one, locks the screen; the wait starts again once it is
+// unlocked. The key stays for readKey.
+void lockWhileIdle(ProgramState& state, Platform& platform) {
+  if (state.lockAfter.count() <= 0) return;
+  while (!platform.console.keyPressedWithin(state.lockAfter)) lockScreen(state, platform);
 }
 
 }  // namespace
@@ -57,7 +53,9 @@ void showForm(ProgramState& state, Platform& platform) {
   console.moveCursor(kNumberColumn, kDialogueTop);
   console.writeText("    ");
 
-  waitForKey(state, platform);
+  lockWhileIdle(state, platform);
+  // readKey waits in the operating system until a key comes; a key typed
+  // ahead is taken at once.
   state.choiceKey = console.readKey();
 }
 

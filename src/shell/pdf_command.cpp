@@ -1,13 +1,14 @@
 #include "shell/pdf_command.h"
 
 #include "files/form_file.h"
+#include "platform/message_text.h"
 
 namespace veradozi {
 
 int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, std::ostream& errors) {
   std::string contents;
   if (auto failure = files.readFile(request.formName, contents)) {
-    errors << "veradozi: cannot read " << request.formName << ": " << failure->text() << "\n";
+    errors << "veradozi: cannot read " << messageText(request.formName) << ": " << failure->text() << "\n";
     return 1;
   }
   const Form form = readFormFile(contents);
@@ -19,7 +20,7 @@ int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, st
     return 1;
   }
   if (auto failure = files.replaceFile(request.outName, pdf)) {
-    errors << "veradozi: cannot write " << request.outName << ": " << failure->text() << "\n";
+    errors << "veradozi: cannot write " << messageText(request.outName) << ": " << failure->text() << "\n";
     return 1;
   }
   return 0;

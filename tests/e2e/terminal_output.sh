@@ -64,6 +64,38 @@ e2e_keys Enter
 e2e_wait_for "X to exit."
 e2e_exit_with_x "after the label prompt"
 
+# A burst of keys typed in one go is painted once it has all been read, and
+# exactly as when the same keys come one at a time: a wrong code word with
+# its message below the prompt, then a new start of the word, echoed and
+# taken back.
+burst=(a 1 Enter)
+for i in $(seq 30); do burst+=(q r); done
+for i in $(seq 60); do burst+=(BSpace); done
+burst+=(x y z)
+fresh_start 80 25
+e2e_wait_for "Codeword:"
+for key in "${burst[@]}"; do
+  e2e_keys "$key"
+  sleep 0.02
+done
+e2e_wait_for "Codeword:  xyz"
+sleep 0.3
+slowly=$(e2e_screen)
+slow_cursor=$(cursor)
+e2e_keys C-c
+e2e_wait_exit >/dev/null
+fresh_start 80 25
+e2e_wait_for "Codeword:"
+e2e_keys "${burst[@]}"
+e2e_wait_for "Codeword:  xyz"
+expect_cursor 34 18 25 "the code word prompt after a burst"
+[ "$(cursor)" = "$slow_cursor" ] || fail "after a burst the cursor stands at $(cursor), not $slow_cursor"
+[ "$(e2e_screen)" = "$slowly" ] ||
+  fail "after a burst the screen differs from the same keys one at a time:$(printf '\n%s' "$(e2e_screen)")"
+printf '%s\n' "$slowly" | grep -q "The Character 1 is an invalid character" || fail "no message for the wrong code word"
+e2e_keys C-c
+e2e_wait_exit >/dev/null
+
 for rows in 25 24; do
   fresh_start 80 "$rows"
   e2e_wait_for "Codeword:"

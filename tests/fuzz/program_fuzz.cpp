@@ -4,6 +4,12 @@
 // a key the script does not hold. A crash, a hang, a sanitizer report or any
 // other way out is a fault.
 //
+// And the run always answers: where the keys leave it waiting, the same
+// keys and then the break key end it with 255, and the same keys and then
+// Escape, Escape and X end it with 0, unless the code word screen is still
+// up: it cannot be cancelled, and takes the X as a character of the word.
+// Nor can the lock screen: there the code word goes first.
+//
 // The first byte sets the surroundings: bit 0 makes the printer refuse every
 // job, bit 1 locks the form screen after a minute without a key. Each further
 // byte is one key:
@@ -21,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "form/code_word.h"
 #include "fuzz_check.h"
@@ -82,9 +89,13 @@ bool blankFrom(const std::string& row, std::size_t column) {
   return rest.find_first_not_of(' ') == std::string::npos;
 }
 
+bool isLockScreen(const veradozi::Screen& screen) {
+  return screen.rowText(12).starts_with("           The screen is locked.");
+}
+
 // What the lock screen and the check's passcode prompt may show.
 void checkShown(const veradozi::Screen& screen) {
-  if (screen.rowText(12).starts_with("           The screen is locked.")) {
+  if (isLockScreen(screen)) {
     for (int row = 1; row <= veradozi::Screen::kRows; ++row) {
       if (row != 12 && row != 14 && row != 18 && row != 20) FUZZ_CHECK(blankFrom(screen.rowText(row), 1));
     }
@@ -93,19 +104,40 @@ void checkShown(const veradozi::Screen& screen) {
   if (screen.rowText(20).starts_with("   Passcode (not shown): ")) FUZZ_CHECK(blankFrom(screen.rowText(20).substr(0, 61), 26));
 }
 
-}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+// How a run ended.
+struct Outcome {
+  enum class End { kReturned, kStopped, kWaiting };
+  End end = End::kWaiting;
+  int code = 0;
+  bool codeWordTaken = false;
+  bool locked = false;   // waiting at the lock screen
+  std::string codeWord;  // the run's, which opens it
+};
+
+// Runs the program on the keys of `data` and then on `tail`, with the checks
+// that hold after any keys.
+Outcome run(const std::uint8_t* data, std::size_t size, const std::vector<Key>& tail) {
   TestPlatform t;
   setUp(t, data[0]);
   script(t, data + 1, size - 1);
+  for (const Key& key : tail) {
+    if (key.kind == Key::Kind::kCharacter) {
+      t.terminal.type(std::string(1, static_cast<char>(key.byte)));
+    } else {
+      t.terminal.press(key.kind, key.code);
+    }
+  }
+  Outcome outcome;
   try {
-    const int code = veradozi::runProgram(t.state, t.platform);
-    FUZZ_CHECK(code == 0);
+    outcome.code = veradozi::runProgram(t.state, t.platform);
+    outcome.end = Outcome::End::kReturned;
+    FUZZ_CHECK(outcome.code == 0);
     FUZZ_CHECK(t.state.choiceKey == 'X');
     FUZZ_CHECK(t.screen() == veradozi::Screen());  // the normal end leaves a blank screen
   } catch (const veradozi::StopProgram& stop) {
+    outcome.end = Outcome::End::kStopped;
+    outcome.code = stop.exitCode;
     if (stop.signal != 0) {
       FUZZ_CHECK(stop.signal == SIGTERM && stop.exitCode == 128 + SIGTERM);
     } else if (stop.exitCode == 255) {
@@ -122,6 +154,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!t.state.CodeWord.empty()) {
     FUZZ_CHECK(t.state.CodeWord.size() >= 4 && t.state.CodeWord.size() <= 26);
     FUZZ_CHECK(veradozi::codeWordProblem(t.state.CodeWord).empty());
+  }
+  outcome.codeWordTaken = !t.state.CodeWord.empty();
+  outcome.locked = !t.terminal.shown.empty() && isLockScreen(t.terminal.shown.back());
+  outcome.codeWord = t.state.CodeWord;
+  return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const Outcome alone = run(data, size, {});
+  if (alone.end != Outcome::End::kWaiting) return 0;
+  const Outcome broken = run(data, size, {Key::of(Key::Kind::kBreak)});
+  FUZZ_CHECK(broken.end == Outcome::End::kStopped && broken.code == 255);
+  const Key escape = Key::of(Key::Kind::kEscape);
+  std::vector<Key> leave = {escape, escape, Key::character('X')};
+  if (alone.locked) {
+    // The lock screen cannot be cancelled either: the code word, typed over
+    // an entry cleared of all it can hold, opens it.
+    std::vector<Key> unlock(veradozi::Console::kLineCapacity, Key::of(Key::Kind::kBackspace));
+    for (char c : alone.codeWord) unlock.push_back(Key::character(static_cast<unsigned char>(c)));
+    unlock.push_back(Key::of(Key::Kind::kEnter));
+    leave.insert(leave.begin(), unlock.begin(), unlock.end());
+  }
+  const Outcome left = run(data, size, leave);
+  if (alone.codeWordTaken) {
+    FUZZ_CHECK(left.end == Outcome::End::kReturned && left.code == 0);
+  } else {
+    FUZZ_CHECK(left.end == Outcome::End::kWaiting && !left.codeWordTaken);
   }
   return 0;
 }
