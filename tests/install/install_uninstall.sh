@@ -29,6 +29,10 @@ expect_installed() {
 quiet_make install DESTDIR="$root" PREFIX=/usr
 expect_installed /usr
 [ "$("$root/usr/bin/veradozi" --version)" = "veradozi $VZ_VERSION" ] || fail "the installed program does not answer --version"
+# A build for users reads none of the tests' own settings (and the search
+# does find the setting that it does read).
+grep -qaF VERADOZI_LOCK_AFTER "$root/usr/bin/veradozi" || fail "the installed program's text cannot be searched"
+grep -qaF VERADOZI_TEST_ "$root/usr/bin/veradozi" && fail "the installed program reads a setting of the tests"
 # --pdf finds the card writer where the install put it.
 mkdir "$INSTALL_TMP/card"
 for line in 0 1 2 3 4 5 6 7 8 9; do printf '01234567890123456789012345line%s\r\n' "$line"; done >"$INSTALL_TMP/card/f.pin"
