@@ -8,8 +8,8 @@
 namespace veradozi {
 
 void Console::present(const std::source_location& where) {
-  if (int error = terminal_.present(screen_); error != 0) {
-    stopWithReport(static_cast<std::uint16_t>(error), Location::of(where));
+  if (const std::optional<Refusal> refusal = terminal_.present(screen_)) {
+    stopWithReport(refusal->code, Location::of(where));
   }
   // The terminal has taken the rows written so far.
   screen_.forgetChanges();
@@ -28,7 +28,7 @@ void Console::stopOn(const Key& key, const std::source_location& where) {
     // The break key echoes a caret, a C and a line end, then ends the run.
     screen_.write("^C");
     screen_.newLine();
-    terminal_.present(screen_);
+    (void)terminal_.present(screen_);  // the break ends the run whether the echo is shown or not
   }
   stopForEnd(key, Location::of(where));
 }

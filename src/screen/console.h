@@ -55,6 +55,10 @@ class Console {
   // Whether a key waits; the key stays for `readKey`. It blocks until one
   // does, so a loop over it waits in the operating system.
   bool keyPressed(std::source_location where = std::source_location::current());
+  // Brings the screen to the terminal now, as every wait does first: for the
+  // last screen of a run, which no wait follows. A terminal that fails here
+  // stops the program as at a wait.
+  void show(std::source_location where = std::source_location::current()) { present(where); }
 
  private:
   void present(const std::source_location& where);

@@ -48,10 +48,8 @@ Ending run() {
   Platform platform{console, random, clock, files, printer};
   ProgramState state;
   try {
-    int code = runProgram(state, platform);
-    console.screen().clear();
-    terminal->present(console.screen());
-    return Ending{code, "", 0};
+    runProgram(state, platform);
+    return Ending{0, "", 0};
   } catch (const StopProgram& stop) {
     return Ending{stop.exitCode, stop.report, stop.signal};
   } catch (const std::exception& e) {

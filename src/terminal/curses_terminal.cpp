@@ -55,6 +55,9 @@ bool takeSignal(int signo) {
   return true;
 }
 
+// A failed output, its error number the code, as the console reports it.
+Refusal outputRefusal(int error) { return Refusal{static_cast<std::uint16_t>(error), std::strerror(error)}; }
+
 constexpr KeyCodes kKeyCodes{OK, KEY_CODE_YES, KEY_RESIZE, KEY_BACKSPACE, KEY_ENTER, KEY_BREAK};
 
 }  // namespace
@@ -416,24 +419,26 @@ CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State
 
 CursesTerminal::~CursesTerminal() = default;  // the state gives the terminal back
 
-int CursesTerminal::present(const Screen& screen) {
-  if (state_->curses == nullptr) return EIO;
+std::optional<Refusal> CursesTerminal::present(const Screen& screen) {
+  if (state_->curses == nullptr) return outputRefusal(EIO);
   state_->takeModel(screen);
   // The terminal shows this very screen already: nothing to send. A hang-up
   // is seen by the next wait for a key.
-  if (state_->upToDate()) return 0;
+  if (state_->upToDate()) return std::nullopt;
   // Keys typed ahead are read first, and the screen is painted once they
   // are all read: a burst of keys is painted once, when it ends.
   if (State::inputWaits()) {
     state_->paintOwed = true;
-    return 0;
+    return std::nullopt;
   }
   // Curses gives up on a failed write without saying so, leaving only the
   // error number behind; a terminal that takes no output is a failed console.
   errno = 0;
   state_->paint();
-  if (const int error = errno; error == EIO || error == EPIPE || error == ENOSPC || error == ENXIO) return error;
-  return 0;
+  if (const int error = errno; error == EIO || error == EPIPE || error == ENOSPC || error == ENXIO) {
+    return outputRefusal(error);
+  }
+  return std::nullopt;
 }
 
 int CursesTerminal::wakeDescriptor() const { return state_->wakeRead; }

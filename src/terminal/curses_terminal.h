@@ -34,7 +34,7 @@ class CursesTerminal final : public Terminal, public EndWatch {
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
-  int present(const Screen& screen) override;
+  std::optional<Refusal> present(const Screen& screen) override;
   Key nextKey() override;
 
   // Requests to end and a terminal that has gone, for waits other than the

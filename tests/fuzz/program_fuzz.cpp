@@ -75,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   setUp(t, data[0]);
   script(t, data + 1, size - 1);
   try {
-    const int code = veradozi::runProgram(t.state, t.platform);
-    FUZZ_CHECK(code == 0);
+    veradozi::runProgram(t.state, t.platform);
     FUZZ_CHECK(t.state.choiceKey == 'X');
     FUZZ_CHECK(t.screen() == veradozi::Screen());  // the normal end leaves a blank screen
   } catch (const veradozi::StopProgram& stop) {

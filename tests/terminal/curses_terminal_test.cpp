@@ -33,7 +33,7 @@ constexpr std::string_view kMarkEnd = "\x1b\\";
 
 struct PtyRun {
   std::vector<std::string> steps;  // the set-up, each present or key, the giving back
-  std::vector<std::string> marks;  // "present 0", "key 0 53": kind and byte of a key
+  std::vector<std::string> marks;  // "present 0" (or a refusal's code), "key 0 53": kind and byte
   int status = -1;                 // the child's wait status
 
   std::vector<std::string> presents() const { return marksOf("present "); }
@@ -69,7 +69,10 @@ void writeMark(const std::string& text) {
     {
       CursesTerminal terminal(script.spareTopRows);
       writeMark("set up");
-      for (const Screen& screen : script.screens) writeMark("present " + std::to_string(terminal.present(screen)));
+      for (const Screen& screen : script.screens) {
+        const std::optional<Refusal> refusal = terminal.present(screen);
+        writeMark("present " + std::to_string(refusal ? refusal->code : 0));
+      }
       for (int i = 0; i < script.keys; ++i) {
         const Key key = terminal.nextKey();
         writeMark("key " + std::to_string(static_cast<int>(key.kind)) + " " + std::to_string(key.byte));
