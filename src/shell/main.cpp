@@ -33,18 +33,16 @@ struct Ending {
 
 Ending run() {
   using namespace veradozi;
-  std::optional<CursesTerminal> terminal;
-  try {
-    terminal.emplace(1);  // no screen of the program writes row 1, so 24 rows will do
-  } catch (const std::exception& e) {
-    return Ending{1, std::string("veradozi: ") + e.what() + "\n", 0, true};
+  CursesTerminal terminal(1);  // no screen of the program writes row 1, so 24 rows will do
+  if (const std::optional<Refusal> refusal = terminal.takeOver()) {
+    return Ending{1, "veradozi: " + refusal->reason + "\n", 0, true};
   }
-  Console console{*terminal};
+  Console console{terminal};
   SystemRandom random;
   SystemClock clock;
   PosixFileSystem files;   // names without a directory part are in the working directory
   SpoolerPrinter printer;  // looks for the spooler only when asked to print
-  printer.watchForEnds(*terminal);  // a signal or a hang-up ends a print at once
+  printer.watchForEnds(terminal);  // a signal or a hang-up ends a print at once
   Platform platform{console, random, clock, files, printer};
   ProgramState state;
   try {
