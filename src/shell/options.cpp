@@ -70,6 +70,43 @@ std::optional<std::string> takeRestore(std::span<const std::string_view> argumen
   return std::nullopt;
 }
 
+// --size NAME or --size=NAME, once.
+std::optional<std::string> takeSize(std::span<const std::string_view> arguments, std::size_t& i, CommandLine& line,
+                                    bool& sizeGiven) {
+  const std::string_view argument = arguments[i];
+  if (sizeGiven) return "option '--size' given twice";
+  std::string_view name;
+  if (argument == "--size") {
+    if (i + 1 == arguments.size()) return "option '--size' needs card, a4, letter or large";
+    name = arguments[++i];
+  } else {
+    name = argument.substr(std::string_view("--size=").size());
+  }
+  const std::optional<CardSize> size = cardSizeNamed(name);
+  if (!size) return "invalid size " + quoted(name) + " (card, a4, letter or large)";
+  line.pdf.size = *size;
+  sizeGiven = true;
+  return std::nullopt;
+}
+
+// --codeword, --restore and --plain: whether arguments[i] is one of them,
+// with the refusal, if any, in `why`.
+bool takeOtherOption(std::span<const std::string_view> arguments, std::size_t& i, CommandLine& line,
+                     std::optional<std::string>& why) {
+  const std::string_view argument = arguments[i];
+  if (argument == "--codeword" || argument.starts_with("--codeword=")) {
+    why = takeCodeWord(arguments, i, line);
+  } else if (argument == "--restore") {
+    why = takeRestore(arguments, i, line);
+  } else if (argument == "--plain") {
+    if (line.pdf.plain) why = "option '--plain' given twice";
+    line.pdf.plain = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The code words from the system's random source, on standard output. A
 // source that does not answer ends the run with its report.
 int printCodeWords(std::size_t length) {
@@ -91,27 +128,14 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   bool sizeGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    if (argument == "--help") {
-      CommandLine help;
-      help.mode = RunMode::kHelp;
-      return help;
+    if (argument == "--help" || argument == "--version") {
+      CommandLine answer;
+      answer.mode = argument == "--help" ? RunMode::kHelp : RunMode::kVersion;
+      return answer;
     }
-    if (argument == "--version") {
-      CommandLine version;
-      version.mode = RunMode::kVersion;
-      return version;
-    }
-    if (argument == "--codeword" || argument.starts_with("--codeword=")) {
-      if (auto why = takeCodeWord(arguments, i, line)) return refuse(*why);
-      continue;
-    }
-    if (argument == "--restore") {
-      if (auto why = takeRestore(arguments, i, line)) return refuse(*why);
-      continue;
-    }
-    if (argument == "--plain") {
-      if (line.pdf.plain) return refuse("option '--plain' given twice");
-      line.pdf.plain = true;
+    std::optional<std::string> why;
+    if (takeOtherOption(arguments, i, line, why)) {
+      if (why) return refuse(*why);
       continue;
     }
     if (argument == "--pdf") {
@@ -124,18 +148,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
       continue;
     }
     if (argument == "--size" || argument.starts_with("--size=")) {
-      if (sizeGiven) return refuse("option '--size' given twice");
-      std::string_view name;
-      if (argument == "--size") {
-        if (i + 1 == arguments.size()) return refuse("option '--size' needs card, a4, letter or large");
-        name = arguments[++i];
-      } else {
-        name = argument.substr(std::string_view("--size=").size());
-      }
-      const std::optional<CardSize> size = cardSizeNamed(name);
-      if (!size) return refuse("invalid size " + quoted(name) + " (card, a4, letter or large)");
-      line.pdf.size = *size;
-      sizeGiven = true;
+      if (auto refused = takeSize(arguments, i, line, sizeGiven)) return refuse(*refused);
       continue;
     }
     if (argument.starts_with("-") && argument != "-") return refuse("unrecognized option " + quoted(argument));

@@ -4,6 +4,7 @@
 # out of 4 to 26 is one line on standard error and status 2.
 set -u
 : "${VZ_BIN:?set VZ_BIN to the program under test}"
+export LC_ALL=C  # [A-Z] is the capitals alone
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/vz-codeword.XXXXXX")
 trap 'rm -rf "$dir"' EXIT

@@ -25,7 +25,7 @@ e2e_wait_for "Save file to:"
 e2e_line "bank"
 e2e_wait_for "X to exit."
 e2e_keys p
-e2e_wait_file "$E2E_DIR/spool/job" || fail "the spooler got no job"
+e2e_wait_file "$E2E_DIR/spool/job" 10 || fail "the spooler got no job"
 e2e_exit_with_x "after the save and the print"
 
 work=$(e2e_dir)
