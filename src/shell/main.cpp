@@ -59,7 +59,10 @@ Ending run() {
 
 int main(int argc, char** argv) {
   const veradozi::CommandLine commandLine = veradozi::parseCommandLine(argc, argv);
-  if (commandLine.mode == veradozi::RunMode::kPdf) return veradozi::runCardProgram(argv);
+  if (commandLine.mode == veradozi::RunMode::kPdf) {
+    std::fputs(("veradozi: " + veradozi::runCardProgram(argv).reason + "\n").c_str(), stderr);
+    return 1;
+  }
   if (commandLine.mode != veradozi::RunMode::kInteractive) return veradozi::runWithoutTerminal(commandLine);
   if (!veradozi::standardStreamsAreTerminal()) {
     std::fputs("veradozi: standard input and output must be a terminal\n", stderr);

@@ -4,25 +4,29 @@
 
 namespace veradozi {
 
-int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, std::ostream& errors) {
+namespace {
+
+// The refusal of one step, its words led by what could not be done.
+Refusal refusalOf(const std::string& what, const Refusal& refusal) {
+  return Refusal{refusal.code, what + refusal.text()};
+}
+
+}  // namespace
+
+std::optional<Refusal> writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock) {
   std::string contents;
   if (auto failure = files.readFile(request.formName, contents)) {
-    errors << "veradozi: cannot read " << request.formName << ": " << failure->text() << "\n";
-    return 1;
+    return refusalOf("cannot read " + request.formName + ": ", *failure);
   }
   const Form form = readFormFile(contents);
 
   std::string pdf;
   const CardContrast contrast = request.plain ? CardContrast::plain : CardContrast::shaded;
-  if (auto failure = formCardPdf(form, dateText(clock.currentDate()), request.size, pdf, contrast)) {
-    errors << "veradozi: " << *failure << "\n";
-    return 1;
-  }
+  if (auto failure = formCardPdf(form, dateText(clock.currentDate()), request.size, pdf, contrast)) return failure;
   if (auto failure = files.replaceFile(request.outName, pdf)) {
-    errors << "veradozi: cannot write " << request.outName << ": " << failure->text() << "\n";
-    return 1;
+    return refusalOf("cannot write " + request.outName + ": ", *failure);
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace veradozi
