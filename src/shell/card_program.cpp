@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/message_text.h"
 #include "platform/system_error.h"
 
 namespace veradozi {
@@ -32,8 +33,8 @@ Refusal runCardProgram(char** argv) {
   if (!path.empty()) ::execv(path.c_str(), argv);
   const int error = path.empty() ? ENOENT : errno;
   return Refusal{describeSystemError(error).code, "cannot start the card writer " +
-                                                      (path.empty() ? std::string(kCardProgram) : path) + ": " +
-                                                      std::strerror(error)};
+                                                      (path.empty() ? std::string(kCardProgram) : messageText(path)) +
+                                                      ": " + std::strerror(error)};
 }
 
 }  // namespace veradozi

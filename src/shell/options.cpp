@@ -8,6 +8,7 @@
 #include "form/code_word.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
+#include "platform/message_text.h"
 #include "platform/random.h"
 
 namespace veradozi {
@@ -23,7 +24,8 @@ CommandLine refuse(std::string why) {
   return refused;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// An argument as the refusal names it, its control bytes shown as "?".
+std::string quoted(std::string_view text) { return "'" + messageText(text) + "'"; }
 
 // The modes other than the terminal's go alone: one of them at most.
 std::optional<std::string> modeTaken(const CommandLine& line, RunMode mode, std::string_view option) {

@@ -1,6 +1,7 @@
 #include "shell/pdf_command.h"
 
 #include "files/form_file.h"
+#include "platform/message_text.h"
 
 namespace veradozi {
 
@@ -16,7 +17,7 @@ Refusal refusalOf(const std::string& what, const Refusal& refusal) {
 std::optional<Refusal> writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock) {
   std::string contents;
   if (auto failure = files.readFile(request.formName, contents)) {
-    return refusalOf("cannot read " + request.formName + ": ", *failure);
+    return refusalOf("cannot read " + messageText(request.formName) + ": ", *failure);
   }
   const Form form = readFormFile(contents);
 
@@ -24,7 +25,7 @@ std::optional<Refusal> writeFormCard(const PdfRequest& request, FileSystem& file
   const CardContrast contrast = request.plain ? CardContrast::plain : CardContrast::shaded;
   if (auto failure = formCardPdf(form, dateText(clock.currentDate()), request.size, pdf, contrast)) return failure;
   if (auto failure = files.replaceFile(request.outName, pdf)) {
-    return refusalOf("cannot write " + request.outName + ": ", *failure);
+    return refusalOf("cannot write " + messageText(request.outName) + ": ", *failure);
   }
   return std::nullopt;
 }

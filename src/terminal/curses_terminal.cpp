@@ -22,11 +22,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "screen/locale_glyphs.h"
 #include "screen/key_decoding.h"
+#include "platform/message_text.h"
 #include "platform/process_setup.h"
 
 namespace veradozi {
@@ -57,7 +59,16 @@ bool takeSignal(int signo) {
 // A failed output, its error number the code, as the console reports it.
 Refusal outputRefusal(int error) { return Refusal{static_cast<std::uint16_t>(error), std::strerror(error)}; }
 
-constexpr KeyCodes kKeyCodes{OK, KEY_CODE_YES, KEY_RESIZE, KEY_BACKSPACE, KEY_ENTER, KEY_BREAK};
+constexpr KeyCodes kKeyCodes{OK, KEY_CODE_YES, KEY_RESIZE, KEY_BACKSPACE, KEY_ENTER, KEY_BREAK, KEY_MOUSE, false};
+
+// The library's numbers, with what follows the mouse key of this terminal.
+KeyCodes terminalKeyCodes() {
+  KeyCodes codes = kKeyCodes;
+  const char* mouse = tigetstr("kmous");
+  codes.mouseParameters = mouse != nullptr && mouse != reinterpret_cast<const char*>(-1) &&
+                          std::string_view(mouse).ends_with("[<");
+  return codes;
+}
 
 }  // namespace
 
@@ -117,7 +128,7 @@ struct CursesTerminal::State {
   // Whether curses may hold typed bytes that the terminal no longer shows
   // as readable; a wait in the operating system would not see them.
   bool libraryMayHoldInput = true;
-  KeyDecoder decoder{kKeyCodes};
+  KeyDecoder decoder{kKeyCodes, InputEncoding::utf8()};
 
   // The fewest rows that show every row the program writes.
   int rowsNeeded() const { return Screen::kRows - spareTopRows; }
@@ -176,6 +187,8 @@ struct CursesTerminal::State {
       curses = nullptr;
     });
     set_term(curses);
+    // Typed characters come in the user's own character set too.
+    decoder = KeyDecoder(terminalKeyCodes(), InputEncoding::ofCurrentLocale());
     setModes();
     return std::nullopt;
   }
@@ -392,6 +405,25 @@ struct CursesTerminal::State {
            pending == 0;
   }
 
+  // Reads one byte or function key and decodes it. Input the wait saw is
+  // read at once, in one read. Otherwise the read does not wait: what it
+  // finds is in the library's own buffer, or follows an Escape within the
+  // library's wait for the rest of a key; only the rest of a key the
+  // library does not wait for is waited for as long.
+  DecodedKey readKey(bool afterWait) {
+    wtimeout(stdscr, afterWait ? -1 : decoder.waitsForRest() ? get_escdelay() : 0);
+    const int typed = wgetch(stdscr);
+    const int got = typed == ERR ? ERR : typed >= KEY_MIN ? KEY_CODE_YES : OK;
+    if (got == ERR && afterWait && endOfInput()) return {DecodedKey::Action::kKey, Key::of(Key::Kind::kFailed, EIO)};
+    const DecodedKey decoded = decoder.decode({got, static_cast<std::uint32_t>(typed)}, tooSmall);
+    if (decoded.again) ungetch(typed);  // it ended the key before it: read again, on its own
+    // The library reads a byte at a time and keeps what it read beyond a
+    // key only after an Escape; once a plain key came straight from the
+    // terminal, its buffer is empty.
+    libraryMayHoldInput = got != ERR && (decoded.again || !(afterWait && got == OK && typed != 27));
+    return decoded;
+  }
+
   // Whether the terminal has hung up.
   static bool hungUp(int fd) {
     pollfd probe{fd, 0, 0};
@@ -402,18 +434,20 @@ struct CursesTerminal::State {
 std::optional<Refusal> terminalRefusal() {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') return Refusal{0, "TERM is not set"};
+  // The type as a refusal names it.
+  const auto shown = [type] { return messageText(type); };
   int error = 0;
   // Reads the type's description only; the terminal itself is not touched.
   if (setupterm(type, STDOUT_FILENO, &error) != OK) {
-    if (error == -1) return Refusal{0, std::string("no terminal database to look up '") + type + "' in"};
-    return Refusal{0, std::string("unknown terminal type '") + type + "'"};
+    if (error == -1) return Refusal{0, std::string("no terminal database to look up '") + shown() + "' in"};
+    return Refusal{0, std::string("unknown terminal type '") + shown() + "'"};
   }
   TERMINAL* description = cur_term;
   const char* moveTo = tigetstr("cup");
   const bool addressable = moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
   del_curterm(description);
   if (!addressable) {
-    return Refusal{0, std::string("terminal type '") + type + "' cannot move the cursor (no cursor addressing)"};
+    return Refusal{0, std::string("terminal type '") + shown() + "' cannot move the cursor (no cursor addressing)"};
   }
   return std::nullopt;
 }
@@ -491,7 +525,7 @@ Key CursesTerminal::nextKey() {
       inputWaits = false;  // what was typed meanwhile may have gone elsewhere
     }
 
-    if (!inputWaits && !state_->libraryMayHoldInput) {
+    if (!inputWaits && !state_->libraryMayHoldInput && !state_->decoder.waitsForRest()) {
       // Nothing ready: block in the operating system until a key or a signal.
       // A hang-up of the output ends the wait as well.
       state_->payOwedPaint();
@@ -514,20 +548,9 @@ Key CursesTerminal::nextKey() {
       continue;  // signals first
     }
 
-    // Input the wait saw is read at once, in one read. Otherwise the read
-    // must not wait: what it finds is in the library's own buffer, or
-    // follows an Escape within the library's wait for the rest of a key.
     const bool afterWait = inputWaits;
     inputWaits = false;
-    nodelay(stdscr, afterWait ? FALSE : TRUE);
-    wint_t typed = 0;
-    const int got = get_wch(&typed);
-    if (got == ERR && afterWait && State::endOfInput()) return Key::of(Key::Kind::kFailed, EIO);
-    // The library reads a byte at a time and keeps what it read beyond a
-    // key only after an Escape or a byte outside ASCII; once a plain key
-    // came straight from the terminal, its buffer is empty.
-    state_->libraryMayHoldInput = got != ERR && !(afterWait && got == OK && typed < 128 && typed != 27);
-    const DecodedKey decoded = state_->decoder.decode({got, static_cast<std::uint32_t>(typed)}, state_->tooSmall);
+    const DecodedKey decoded = state_->readKey(afterWait);
     switch (decoded.action) {
       case DecodedKey::Action::kKey:
         return decoded.key;

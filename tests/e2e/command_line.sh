@@ -58,6 +58,23 @@ run --pdf missing.pin missing.pdf
 [ "$(wc -l <"$dir/err")" = 1 ] || fail "--pdf of a missing form wrote: $(cat "$dir/err")"
 grep -qF "missing.pin" "$dir/err" || fail "the refusal does not name the form file: $(cat "$dir/err")"
 
+# Control bytes of an argument or a file name show as "?" in the refusal,
+# which holds none of them.
+hostile=$'\033]0;T\007'
+# refused_safely STATUS SHOWN ARG...: the run ends with STATUS, and its
+# refusal holds SHOWN and no control byte.
+refused_safely() {
+  local status=$1 shown=$2
+  shift 2
+  run "$@"
+  [ "$code" = "$status" ] || fail "$(printf '%q ' "$@")ended with $code"
+  grep -qF -- "$shown" "$dir/err" || fail "the refusal does not show control bytes as ?: $(cat -v "$dir/err")"
+  ! tr -d '\n' <"$dir/err" | LC_ALL=C grep -q '[[:cntrl:]]' || fail "the refusal holds control bytes: $(cat -v "$dir/err")"
+}
+refused_safely 2 "'?]0;T?'" "$hostile"
+refused_safely 1 "cannot read ?]0;T?.pin" --pdf "$hostile.pin" "$hostile.pdf"
+refused_safely 1 "cannot read ?]0;T?.txt" --restore "$hostile.txt" "$hostile.pin"
+
 # Nothing else was written into the working directory.
 [ -z "$(ls -A "$dir/work")" ] || fail "files appeared: $(ls -A "$dir/work")"
 

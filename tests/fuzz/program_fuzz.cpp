@@ -4,6 +4,11 @@
 // a key the script does not hold. A crash, a hang, a sanitizer report or any
 // other way out is a fault.
 //
+// And the run always answers: where the keys leave it waiting, the same
+// keys and then the break key end it with 255, and the same keys and then
+// Escape, Escape and X end it with 0, unless the code word screen is still
+// up: it cannot be cancelled, and takes the X as a character of the word.
+//
 // The first byte sets the surroundings: bit 0 makes the printer refuse every
 // job. Each further byte is one key:
 //   13, 10  Enter          8, 127  Backspace     3  the break key
@@ -15,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "form/code_word.h"
 #include "fuzz_check.h"
@@ -67,18 +73,36 @@ void script(TestPlatform& t, const std::uint8_t* keys, std::size_t count) {
 
 bool isReport(const std::string& report) { return report.rfind("Runtime error ", 0) == 0; }
 
-}  // namespace
+// How a run ended.
+struct Outcome {
+  enum class End { kReturned, kStopped, kWaiting };
+  End end = End::kWaiting;
+  int code = 0;
+  bool codeWordTaken = false;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+// Runs the program on the keys of `data` and then on `tail`, with the checks
+// that hold after any keys.
+Outcome run(const std::uint8_t* data, std::size_t size, const std::vector<Key>& tail) {
   TestPlatform t;
   setUp(t, data[0]);
   script(t, data + 1, size - 1);
+  for (const Key& key : tail) {
+    if (key.kind == Key::Kind::kCharacter) {
+      t.terminal.type(std::string(1, static_cast<char>(key.byte)));
+    } else {
+      t.terminal.press(key.kind, key.code);
+    }
+  }
+  Outcome outcome;
   try {
     veradozi::runProgram(t.state, t.platform);
+    outcome.end = Outcome::End::kReturned;  // the normal end, exit code 0
     FUZZ_CHECK(t.state.choiceKey == 'X');
     FUZZ_CHECK(t.screen() == veradozi::Screen());  // the normal end leaves a blank screen
   } catch (const veradozi::StopProgram& stop) {
+    outcome.end = Outcome::End::kStopped;
+    outcome.code = stop.exitCode;
     if (stop.signal != 0) {
       FUZZ_CHECK(stop.signal == SIGTERM && stop.exitCode == 128 + SIGTERM);
     } else if (stop.exitCode == 255) {
@@ -94,6 +118,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!t.state.CodeWord.empty()) {
     FUZZ_CHECK(t.state.CodeWord.size() >= 4 && t.state.CodeWord.size() <= 26);
     FUZZ_CHECK(veradozi::codeWordProblem(t.state.CodeWord).empty());
+  }
+  outcome.codeWordTaken = !t.state.CodeWord.empty();
+  return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const Outcome alone = run(data, size, {});
+  if (alone.end != Outcome::End::kWaiting) return 0;
+  const Outcome broken = run(data, size, {Key::of(Key::Kind::kBreak)});
+  FUZZ_CHECK(broken.end == Outcome::End::kStopped && broken.code == 255);
+  const Key escape = Key::of(Key::Kind::kEscape);
+  const Outcome left = run(data, size, {escape, escape, Key::character('X')});
+  if (alone.codeWordTaken) {
+    FUZZ_CHECK(left.end == Outcome::End::kReturned && left.code == 0);
+  } else {
+    FUZZ_CHECK(left.end == Outcome::End::kWaiting && !left.codeWordTaken);
   }
   return 0;
 }
