@@ -12,7 +12,7 @@ class FixedClock final : public Clock {
 
   Date currentDate() override {
     ++asked;
-    return Date{year, month, day, 0};
+    return Date{year, month, day};
   }
 
   std::uint16_t year, month, day;
