@@ -4,6 +4,7 @@
 // the report for the place of the wait.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <source_location>
@@ -59,6 +60,8 @@ class Console {
   // last screen of a run, which no wait follows. A terminal that fails here
   // stops the program as at a wait.
   void show(std::source_location where = std::source_location::current()) { present(where); }
+  // As keyPressed, but false when `limit` passes first, with no key.
+  bool keyPressedWithin(std::chrono::milliseconds limit, std::source_location where = std::source_location::current());
 
  private:
   void present(const std::source_location& where);

@@ -31,7 +31,7 @@ struct Ending {
   bool toStandardError = false;
 };
 
-Ending run() {
+Ending run(const veradozi::CommandLine& commandLine) {
   using namespace veradozi;
   CursesTerminal terminal(1);  // no screen of the program writes row 1, so 24 rows will do
   if (const std::optional<Refusal> refusal = terminal.takeOver()) {
@@ -45,6 +45,7 @@ Ending run() {
   printer.watchForEnds(terminal);  // a signal or a hang-up ends a print at once
   Platform platform{console, random, clock, files, printer};
   ProgramState state;
+  state.lockAfter = lockTime(commandLine);
   try {
     runProgram(state, platform);
     return Ending{0, "", 0};
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
   veradozi::setUpProcess();
   veradozi::guardSecretMemory();  // before anything secret is typed
 
-  Ending ending = run();  // the terminal is given back when run() returns
+  Ending ending = run(commandLine);  // the terminal is given back when run() returns
   if (!ending.report.empty()) {
     std::fputs(ending.report.c_str(), ending.toStandardError ? stderr : stdout);
     std::fflush(stdout);

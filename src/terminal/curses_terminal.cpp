@@ -129,6 +129,28 @@ struct CursesTerminal::State {
   // as readable; a wait in the operating system would not see them.
   bool libraryMayHoldInput = true;
   KeyDecoder decoder{kKeyCodes, InputEncoding::utf8()};
+  // The end of a wait with a time limit, on the clock that goes on while the
+  // machine sleeps, and whether the wait came to it without a key.
+  std::optional<std::chrono::milliseconds> deadline;
+  bool timedOut = false;
+
+  static std::chrono::milliseconds bootTime() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec));
+  }
+  // What the wait in the operating system is given: no limit (-1), or the
+  // milliseconds left until the deadline, but ten seconds at the most. The
+  // operating system's own time limit stands still while the machine sleeps;
+  // the deadline does not, so a machine woken after the deadline locks
+  // within ten seconds.
+  int pollTimeout() const {
+    if (!deadline) return -1;
+    const std::chrono::milliseconds left = *deadline - bootTime();
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 10'000));
+  }
+  // Whether a wait that ended with nothing has come to the deadline.
+  bool pastDeadline() const { return deadline && bootTime() >= *deadline; }
 
   // The fewest rows that show every row the program writes.
   int rowsNeeded() const { return Screen::kRows - spareTopRows; }
@@ -531,7 +553,12 @@ Key CursesTerminal::nextKey() {
       state_->payOwedPaint();
       std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{state_->wakeRead, POLLIN, 0},
                                      pollfd{STDOUT_FILENO, 0, 0}};
-      int ready = poll(waits.data(), waits.size(), -1);
+      int ready = poll(waits.data(), waits.size(), state_->pollTimeout());
+      if (ready == 0) {  // the time limit passed without a key
+        if (!state_->pastDeadline()) continue;
+        state_->timedOut = true;
+        return Key::of(Key::Kind::kOther);
+      }
       if (ready < 0) {
         if (errno == EINTR) continue;
         return Key::of(Key::Kind::kFailed, errno);
@@ -566,6 +593,15 @@ Key CursesTerminal::nextKey() {
         continue;
     }
   }
+}
+
+std::optional<Key> CursesTerminal::nextKeyWithin(std::chrono::milliseconds limit) {
+  state_->deadline = State::bootTime() + limit;
+  state_->timedOut = false;
+  const Key key = nextKey();
+  state_->deadline.reset();
+  if (state_->timedOut) return std::nullopt;
+  return key;
 }
 
 }  // namespace veradozi
