@@ -29,8 +29,11 @@ std::string shownName(std::string_view disk) {
       ++at;
       continue;
     }
+    // The glyphs of bytes 1 to 31 (such as the smiling face) are shown as
+    // "?" too: no key types those bytes, so the name could not be typed
+    // back as shown.
     const auto byte = byteOf(decoded->character);
-    shown.push_back(byte ? static_cast<char>(*byte) : '?');
+    shown.push_back(byte && *byte >= 0x20 ? static_cast<char>(*byte) : '?');
     at += decoded->length;
   }
   return shown;

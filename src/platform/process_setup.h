@@ -49,9 +49,10 @@ inline constexpr std::array<CaughtSignal, 18> kCaughtSignals = {{
     {SIGABRT, SignalRole::kCrash},
 }};
 
-// Ignored for the whole run: output to a print spooler that has gone away is
-// a failed write, not a reason to die.
-inline constexpr std::array<int, 1> kIgnoredSignals = {SIGPIPE};
+// Ignored for the whole run: output to a print spooler that has gone away,
+// and a file written past the size limit, are failed writes, not reasons to
+// die.
+inline constexpr std::array<int, 2> kIgnoredSignals = {SIGPIPE, SIGXFSZ};
 
 // True when both standard input and standard output are terminals.
 bool standardStreamsAreTerminal();

@@ -83,5 +83,9 @@ void storeSecret(std::basic_string<char, std::char_traits<char>, Allocator>& tar
   }
   target.assign(value.substr(0, limit));
 }
+// Whether `typed` is `secret`, byte for byte. Every typed byte is compared,
+// whatever the first difference, so the time it takes tells nothing of where
+// the two part; it depends on the typed length alone.
+bool sameSecret(std::string_view typed, std::string_view secret);
 
 }  // namespace veradozi

@@ -5,25 +5,52 @@
 
 namespace veradozi {
 
-int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, std::ostream& errors) {
-  std::string contents;
-  if (auto failure = files.readFile(request.formName, contents)) {
-    errors << "veradozi: cannot read " << messageText(request.formName) << ": " << failure->text() << "\n";
-    return 1;
-  }
-  const Form form = readFormFile(contents);
+namespace {
 
+// The refusal of one step, its words led by what could not be done.
+Refusal refusalOf(const std::string& what, const Refusal& refusal) {
+  return Refusal{refusal.code, what + refusal.text()};
+}
+
+// Whether OUT is the form file just read, by whatever name or link.
+bool outputIsTheForm(const PdfRequest& request, const FileIdentity& form, FileSystem& files) {
+  SaveBatch batch;
+  batch.placed.push_back(form);
+  return files.replacesPlaced(batch, request.outName);
+}
+
+// Puts the card in place as a save of one file, told as it is when only the
+// flush of its directory fails.
+std::optional<Refusal> putCard(const PdfRequest& request, const std::string& pdf, FileSystem& files) {
+  SaveBatch batch;
+  if (auto failure = files.placeFile(batch, request.outName, pdf)) {
+    return refusalOf("cannot write " + messageText(request.outName) + ": ", *failure);
+  }
+  if (auto unflushed = files.finishSave(batch)) {
+    return refusalOf("wrote " + messageText(request.outName) + ", but the directory could not be flushed: ",
+                     unflushed->failure);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Refusal> writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock) {
+  std::string contents;
+  FileIdentity form;
+  if (auto failure = files.readFile(request.formName, contents, form)) {
+    return refusalOf("cannot read " + messageText(request.formName) + ": ", *failure);
+  }
+  // Before any drawing: the form file is never replaced by its own card.
+  if (outputIsTheForm(request, form, files)) {
+    return Refusal{0, "cannot write " + messageText(request.outName) + ": it is the form file being read"};
+  }
   std::string pdf;
   const CardContrast contrast = request.plain ? CardContrast::plain : CardContrast::shaded;
-  if (auto failure = formCardPdf(form, dateText(clock.currentDate()), request.size, pdf, contrast)) {
-    errors << "veradozi: " << *failure << "\n";
-    return 1;
+  if (auto failure = formCardPdf(readFormFile(contents), dateText(clock.currentDate()), request.size, pdf, contrast)) {
+    return failure;
   }
-  if (auto failure = files.replaceFile(request.outName, pdf)) {
-    errors << "veradozi: cannot write " << messageText(request.outName) << ": " << failure->text() << "\n";
-    return 1;
-  }
-  return 0;
+  return putCard(request, pdf, files);
 }
 
 }  // namespace veradozi

@@ -22,7 +22,6 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +36,9 @@
 namespace veradozi {
 
 namespace {
+
+// A failed output, its error number the code, as the console reports it.
+Refusal outputRefusal(int error) { return Refusal{static_cast<std::uint16_t>(error), std::strerror(error)}; }
 
 constexpr KeyCodes kKeyCodes{OK, KEY_CODE_YES, KEY_RESIZE, KEY_BACKSPACE, KEY_ENTER, KEY_BREAK, KEY_MOUSE, false};
 
@@ -111,6 +113,29 @@ struct CursesTerminal::State {
   // key reads.
   std::deque<Key> keptKeys;
   static constexpr std::size_t kKeptKeys = 256;
+
+  // The end of a wait with a time limit, on the clock that goes on while the
+  // machine sleeps, and whether the wait came to it without a key.
+  std::optional<std::chrono::milliseconds> deadline;
+  bool timedOut = false;
+
+  static std::chrono::milliseconds bootTime() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec));
+  }
+  // What the wait in the operating system is given: no limit (-1), or the
+  // milliseconds left until the deadline, but ten seconds at the most. The
+  // operating system's own time limit stands still while the machine sleeps;
+  // the deadline does not, so a machine woken after the deadline locks
+  // within ten seconds.
+  int pollTimeout() const {
+    if (!deadline) return -1;
+    const std::chrono::milliseconds left = *deadline - bootTime();
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 10'000));
+  }
+  // Whether a wait that ended with nothing has come to the deadline.
+  bool pastDeadline() const { return deadline && bootTime() >= *deadline; }
 
   // The fewest rows that show every row the program writes.
   int rowsNeeded() const { return Screen::kRows - spareTopRows; }
@@ -363,7 +388,13 @@ struct CursesTerminal::State {
     payOwedPaint();
     std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signalWakeDescriptor(), POLLIN, 0},
                                    pollfd{STDOUT_FILENO, 0, 0}};
-    if (poll(waits.data(), waits.size(), -1) < 0) {
+    const int ready = poll(waits.data(), waits.size(), pollTimeout());
+    if (ready == 0) {  // the time limit passed without a key
+      if (!pastDeadline()) return std::nullopt;
+      timedOut = true;
+      return Key::of(Key::Kind::kOther);
+    }
+    if (ready < 0) {
       if (errno == EINTR) return std::nullopt;
       return Key::of(Key::Kind::kFailed, errno);
     }
@@ -459,26 +490,43 @@ struct CursesTerminal::State {
     return poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   }
 
-  void takeOver();
-  void startCurses();
+  std::optional<Refusal> takeOver();
+  std::optional<Refusal> startCurses();
+
+  static void setModes() {
+    raw();  // Ctrl-C arrives as a key and takes effect at the next key read
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    // Curses would look for typed keys (a system call) at every refresh; the
+    // renderer already puts off its paint while keys wait.
+    typeahead(-1);
+    // How long the library waits for the rest of a key's sequence before it
+    // gives a lone Escape: long enough for a sequence split on a slow line.
+    set_escdelay(100);
+    curs_set(1);
+  }
 };
 
-std::optional<std::string> terminalRefusal() {
+std::optional<Refusal> terminalRefusal() {
   const char* type = std::getenv("TERM");
-  if (type == nullptr || *type == '\0') return "TERM is not set";
+  if (type == nullptr || *type == '\0') return Refusal{0, "TERM is not set"};
   // The type as a refusal names it.
   const auto shown = [type] { return messageText(type); };
   int error = 0;
   // Reads the type's description only; the terminal itself is not touched.
   if (setupterm(type, STDOUT_FILENO, &error) != OK) {
-    if (error == -1) return std::string("no terminal database to look up '") + shown() + "' in";
-    return std::string("unknown terminal type '") + shown() + "'";
+    if (error == -1) return Refusal{0, std::string("no terminal database to look up '") + shown() + "' in"};
+    return Refusal{0, std::string("unknown terminal type '") + shown() + "'"};
   }
   TERMINAL* description = cur_term;
   const char* moveTo = tigetstr("cup");
   const bool addressable = moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
   del_curterm(description);
-  if (!addressable) return std::string("terminal type '") + shown() + "' cannot move the cursor (no cursor addressing)";
+  if (!addressable) {
+    return Refusal{0, std::string("terminal type '") + shown() + "' cannot move the cursor (no cursor addressing)"};
+  }
   return std::nullopt;
 }
 
@@ -486,8 +534,8 @@ std::optional<std::string> terminalRefusal() {
 // reverse on every way out, a failed set-up included. The handlers go in
 // first: curses then leaves these signals alone. An end while the program
 // is not in the terminal's foreground changes no setting of the terminal.
-void CursesTerminal::State::takeOver() {
-  if (!catchSignals()) throw std::runtime_error("cannot create a pipe");
+std::optional<Refusal> CursesTerminal::State::takeOver() {
+  if (!catchSignals()) return Refusal{static_cast<std::uint16_t>(errno), "cannot create a pipe"};
   undo.emplace_back([] { releaseSignals(); });
   undo.emplace_back([] {
     // Keys typed ahead and never read would go to the shell, which would run
@@ -506,8 +554,9 @@ void CursesTerminal::State::takeOver() {
   output = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   outputFile = output >= 0 ? fdopen(output, "w") : nullptr;
   if (outputFile == nullptr) {
+    const int error = errno;
     if (output >= 0) close(output);
-    throw std::runtime_error("cannot set up the terminal output");
+    return Refusal{static_cast<std::uint16_t>(error), "cannot set up the terminal output"};
   }
   setTerminalOutput(output);
   undo.emplace_back([this] {
@@ -515,12 +564,12 @@ void CursesTerminal::State::takeOver() {
     std::fclose(outputFile);
     outputFile = nullptr;
   });
-  startCurses();
+  return startCurses();
 }
 
-void CursesTerminal::State::startCurses() {
+std::optional<Refusal> CursesTerminal::State::startCurses() {
   curses = newterm(nullptr, outputFile, stdin);
-  if (curses == nullptr) throw std::runtime_error("cannot set up the terminal (is TERM set?)");
+  if (curses == nullptr) return Refusal{0, "cannot set up the terminal (is TERM set?)"};
   undo.emplace_back([this] {
     // Whatever the program showed (a code word, a passcode being typed) goes
     // before the terminal is given back: a terminal without an alternate
@@ -538,51 +587,47 @@ void CursesTerminal::State::startCurses() {
   set_term(curses);
   // Typed characters come in the user's own character set too.
   decoder = KeyDecoder(terminalKeyCodes(), InputEncoding::ofCurrentLocale());
-  raw();  // Ctrl-C arrives as a key and takes effect at the next key read
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  // Curses would look for typed keys (a system call) at every refresh; the
-  // renderer already puts off its paint while keys wait.
-  typeahead(-1);
-  // How long the library waits for the rest of a key's sequence before it
-  // gives a lone Escape: long enough for a sequence split on a slow line.
-  set_escdelay(100);
-  curs_set(1);
+  setModes();
   prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
+  return std::nullopt;
 }
 
-CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State>(spareTopRows)) {
-  if (std::optional<std::string> refusal = terminalRefusal()) throw std::runtime_error(*refusal);
+CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State>(spareTopRows)) {}
+
+std::optional<Refusal> CursesTerminal::takeOver() {
+  if (std::optional<Refusal> refusal = terminalRefusal()) return refusal;
   // The terminal is driven in the user's own character set.
   std::setlocale(LC_ALL, "");
   state_->glyphs = LocaleGlyphs::ofCurrentLocale();
-  state_->takeOver();
+  std::optional<Refusal> refusal = state_->takeOver();
+  if (refusal) state_->giveBack();
+  return refusal;
 }
 
 CursesTerminal::~CursesTerminal() = default;  // the state gives the terminal back
 
-int CursesTerminal::present(const Screen& screen) {
-  if (state_->curses == nullptr) return EIO;
+std::optional<Refusal> CursesTerminal::present(const Screen& screen) {
+  if (state_->curses == nullptr) return outputRefusal(EIO);
   state_->takeModel(screen);
   // The terminal shows this very screen already: nothing to send. A hang-up
   // is seen by the next wait for a key.
-  if (state_->upToDate()) return 0;
+  if (state_->upToDate()) return std::nullopt;
   // Keys typed ahead are read first, and the screen is painted once they
   // are all read: a burst of keys is painted once, when it ends.
   if (State::inputWaits()) {
     state_->paintOwed = true;
-    return 0;
+    return std::nullopt;
   }
   // Curses gives up on a failed write without saying so, leaving only the
   // error number behind; a terminal that takes no output is a failed console.
   // A terminal cut off for an end fails no console: the end is seen next.
   errno = 0;
   state_->paint();
-  if (terminalCutOff()) return 0;
-  if (const int error = errno; error == EIO || error == EPIPE || error == ENOSPC || error == ENXIO) return error;
-  return 0;
+  if (terminalCutOff()) return std::nullopt;
+  if (const int error = errno; error == EIO || error == EPIPE || error == ENOSPC || error == ENXIO) {
+    return outputRefusal(error);
+  }
+  return std::nullopt;
 }
 
 std::array<int, 2> CursesTerminal::wakeDescriptors() const { return {signalWakeDescriptor(), STDIN_FILENO}; }
@@ -620,6 +665,15 @@ Key CursesTerminal::nextKey() {
     }
     if (key) return State::handOut(*key);
   }
+}
+
+std::optional<Key> CursesTerminal::nextKeyWithin(std::chrono::milliseconds limit) {
+  state_->deadline = State::bootTime() + limit;
+  state_->timedOut = false;
+  const Key key = nextKey();
+  state_->deadline.reset();
+  if (state_->timedOut) return std::nullopt;
+  return key;
 }
 
 }  // namespace veradozi

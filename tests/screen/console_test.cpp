@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -174,6 +175,16 @@ TEST_F(ConsoleFixture, KeyPressedKeepsTheKeyForReadKey) {
   EXPECT_EQ(console.readKey(), '8');
 }
 
+TEST_F(ConsoleFixture, KeyPressedWithinGivesFalseWhenTheTimePassesWithNoKey) {
+  terminal.idle().type("7");
+  EXPECT_FALSE(console.keyPressedWithin(std::chrono::seconds(3)));
+  EXPECT_TRUE(console.keyPressedWithin(std::chrono::seconds(4)));
+  EXPECT_TRUE(console.keyPressedWithin(std::chrono::seconds(5)));  // the key held: no wait
+  EXPECT_EQ(console.readKey(), '7');
+  EXPECT_EQ(terminal.limits, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3), std::chrono::seconds(4)}));
+  EXPECT_EQ(terminal.shown.size(), 2u);  // shown before each wait
+}
+
 TEST_F(ConsoleFixture, OutputIsShownBeforeEveryWait) {
   console.writeText("before the key");
   terminal.type("k");
@@ -186,9 +197,9 @@ TEST_F(ConsoleFixture, OutputIsShownBeforeEveryWait) {
 class ChangeRecordingTerminal final : public Terminal {
  public:
   explicit ChangeRecordingTerminal(std::vector<Key> keys) : keys_(std::move(keys)) {}
-  int present(const Screen& screen) override {
+  std::optional<Refusal> present(const Screen& screen) override {
     changes.push_back(screen.changedRows());
-    return 0;
+    return std::nullopt;
   }
   Key nextKey() override { return keys_.at(next_++); }
   std::vector<std::uint32_t> changes;
