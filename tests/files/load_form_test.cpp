@@ -13,6 +13,7 @@
 
 #include "files/file_fixtures.h"
 #include "files/save_form.h"
+#include "form/dialogue.h"
 #include "platform/file_system.h"
 #include "support/screen_text.h"
 #include "support/test_platform.h"
@@ -29,11 +30,6 @@ using testing::TempDirectory;
 using testing::TestPlatform;
 
 const std::string kPrompt = "   Load file from:         (enter file without extension)";
-
-std::string padded(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 std::string nameNumber(int n) {
   char name[16];

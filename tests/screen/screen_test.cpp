@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace veradozi {
 namespace {
@@ -221,6 +223,19 @@ TEST(Screen, RowCellsAreTheRowAsWritten) {
   EXPECT_EQ(std::string(cells.begin(), cells.end()), screen.rowText(4));
   EXPECT_EQ(cells[77], 'x');
   EXPECT_EQ(cells[79], 'z');
+}
+
+TEST(Screen, APlaceOffTheScreenIsRefusedWhereverItIsAskedFor) {
+  const Screen screen;
+  for (const auto& [column, row] : {std::pair{0, 1}, {81, 1}, {1, 0}, {1, 26}, {-1, -1}}) {
+    EXPECT_THROW((void)screen.at(column, row), std::out_of_range) << column << ", " << row;
+  }
+  for (int row : {0, 26}) {
+    EXPECT_THROW((void)screen.rowText(row), std::out_of_range) << "row " << row;
+    EXPECT_THROW((void)screen.rowCells(row), std::out_of_range) << "row " << row;
+  }
+  EXPECT_EQ(screen.at(80, 25), ' ');
+  EXPECT_EQ(screen.rowText(25), std::string(80, ' '));
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +35,7 @@ constexpr std::string_view kMarkEnd = "\x1b\\";
 
 struct PtyRun {
   std::vector<std::string> steps;  // the set-up, each present or key, the giving back
-  std::vector<std::string> marks;  // "present 0", "key 0 53": kind and byte of a key
+  std::vector<std::string> marks;  // "present 0" (or a refusal's code), "key 0 53": kind and byte
   int status = -1;                 // the child's wait status
 
   std::vector<std::string> presents() const { return marksOf("present "); }
@@ -68,8 +70,12 @@ void writeMark(const std::string& text) {
   try {
     {
       CursesTerminal terminal(script.spareTopRows);
+      if (terminal.takeOver()) ::_exit(3);
       writeMark("set up");
-      for (const Screen& screen : script.screens) writeMark("present " + std::to_string(terminal.present(screen)));
+      for (const Screen& screen : script.screens) {
+        const std::optional<Refusal> refusal = terminal.present(screen);
+        writeMark("present " + std::to_string(refusal ? refusal->code : 0));
+      }
       for (int i = 0; i < script.keys; ++i) {
         const Key key = terminal.nextKey();
         writeMark("key " + std::to_string(static_cast<int>(key.kind)) + " " + std::to_string(key.byte));
@@ -254,6 +260,40 @@ TEST_F(CursesRenderer, KeysTypedAheadAreTakenWithoutAnotherKey) {
   };
   EXPECT_EQ(run.keys(), (std::vector<std::string>{key(Key::Kind::kOther), key(Key::Kind::kCharacter, '5'),
                                                   key(Key::Kind::kOther)}));
+}
+
+// Runs terminalRefusal with TERM as given (unset for nullptr).
+std::optional<Refusal> refusalFor(const char* type) {
+  const char* term = std::getenv("TERM");
+  const std::string saved = term != nullptr ? term : "";
+  if (type != nullptr) {
+    ::setenv("TERM", type, 1);
+  } else {
+    ::unsetenv("TERM");
+  }
+  std::optional<Refusal> refusal = terminalRefusal();
+  if (term != nullptr) {
+    ::setenv("TERM", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TERM");
+  }
+  return refusal;
+}
+
+TEST_F(CursesRenderer, TerminalsThatCannotShowTheProgramAreRefusedWithTheirReason) {
+  EXPECT_EQ(refusalFor(nullptr), (Refusal{0, "TERM is not set"}));
+  EXPECT_EQ(refusalFor(""), (Refusal{0, "TERM is not set"}));
+  EXPECT_EQ(refusalFor("no-such-terminal"), (Refusal{0, "unknown terminal type 'no-such-terminal'"}));
+  EXPECT_EQ(refusalFor("dumb"), (Refusal{0, "terminal type 'dumb' cannot move the cursor (no cursor addressing)"}));
+  EXPECT_EQ(refusalFor("vt52"), std::nullopt);
+}
+
+TEST_F(CursesRenderer, ATerminalNotTakenOverShowsNothingAndHandsOverNoKey) {
+  CursesTerminal terminal;
+  const std::optional<Refusal> refusal = terminal.present(Screen());
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->code, EIO);
+  EXPECT_EQ(terminal.nextKey(), Key::of(Key::Kind::kFailed, EIO));
 }
 
 }  // namespace
