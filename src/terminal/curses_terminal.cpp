@@ -149,8 +149,12 @@ struct CursesTerminal::State {
     const std::chrono::milliseconds left = *deadline - bootTime();
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 10'000));
   }
-  // Whether a wait that ended with nothing has come to the deadline.
-  bool pastDeadline() const { return deadline && bootTime() >= *deadline; }
+  // After a wait that ended with nothing: whether it came to the deadline,
+  // and so ends without a key. Before it, nothing is ready and the wait goes on.
+  bool timeIsUp() {
+    timedOut = deadline && bootTime() >= *deadline;
+    return timedOut;
+  }
 
   // The fewest rows that show every row the program writes.
   int rowsNeeded() const { return Screen::kRows - spareTopRows; }
@@ -554,11 +558,7 @@ Key CursesTerminal::nextKey() {
       std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{state_->wakeRead, POLLIN, 0},
                                      pollfd{STDOUT_FILENO, 0, 0}};
       int ready = poll(waits.data(), waits.size(), state_->pollTimeout());
-      if (ready == 0) {  // the time limit passed without a key
-        if (!state_->pastDeadline()) continue;
-        state_->timedOut = true;
-        return Key::of(Key::Kind::kOther);
-      }
+      if (ready == 0 && state_->timeIsUp()) return Key::of(Key::Kind::kOther);
       if (ready < 0) {
         if (errno == EINTR) continue;
         return Key::of(Key::Kind::kFailed, errno);
