@@ -68,6 +68,35 @@ struct CursesTerminal::State {
   // The inverse of each set-up step taken so far, in the order taken.
   std::vector<std::function<void()>> undo;
 
+  // Sets curses up for the program's keys and screen.
+  void setUpCurses() {
+    set_term(curses);
+    raw();  // Ctrl-C arrives as a key and takes effect at the next key read
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    // Curses would look for typed keys (a system call) at every refresh; the
+    // renderer already puts off its paint while keys wait.
+    typeahead(-1);
+    // How long the library waits for the rest of a key's sequence before it
+    // gives a lone Escape: long enough for a sequence split on a slow line.
+    set_escdelay(100);
+    curs_set(1);
+  }
+
+  void giveCursesBack() {
+    // Whatever the program showed (a code word, a passcode being typed) goes
+    // before the terminal is given back: a terminal without an alternate
+    // screen would otherwise keep it in view.
+    erase();
+    refresh();
+    flushinp();
+    endwin();
+    delscreen(curses);
+    curses = nullptr;
+  }
+
   // Undoes every set-up step, the latest first; safe to call more than once.
   void giveBack() {
     while (!undo.empty()) {
@@ -79,6 +108,7 @@ struct CursesTerminal::State {
 
   const int spareTopRows;  // top rows of the model that may go unshown
   SCREEN* curses = nullptr;
+  bool tookTerminal = false;  // the type was accepted and curses set up
   termios original{};  // the terminal's settings as the program found them
   bool haveOriginal = false;
   std::array<struct sigaction, kCaughtSignals.size()> oldActions{};
@@ -347,6 +377,19 @@ struct CursesTerminal::State {
   }
 };
 
+namespace {
+
+bool canMoveCursor() {
+  const char* moveTo = tigetstr("cup");
+  return moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
+}
+
+std::string cannotMoveCursor(const char* type) {
+  return std::string("terminal type '") + type + "' cannot move the cursor (no cursor addressing)";
+}
+
+}  // namespace
+
 std::optional<std::string> terminalRefusal() {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') return "TERM is not set";
@@ -357,15 +400,15 @@ std::optional<std::string> terminalRefusal() {
     return std::string("unknown terminal type '") + type + "'";
   }
   TERMINAL* description = cur_term;
-  const char* moveTo = tigetstr("cup");
-  const bool addressable = moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
+  const bool addressable = canMoveCursor();
   del_curterm(description);
-  if (!addressable) return std::string("terminal type '") + type + "' cannot move the cursor (no cursor addressing)";
+  if (!addressable) return cannotMoveCursor(type);
   return std::nullopt;
 }
 
 CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State>(spareTopRows)) {
-  if (std::optional<std::string> refusal = terminalRefusal()) throw std::runtime_error(*refusal);
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') throw std::runtime_error("TERM is not set");
   // The terminal is driven in the user's own character set.
   std::setlocale(LC_ALL, "");
   state_->glyphs = LocaleGlyphs::ofCurrentLocale();
@@ -376,42 +419,26 @@ CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State
   State& state = *state_;
   state.installHandlers();
   state.undo.emplace_back([&state] { state.removeHandlers(); });
-  state.undo.emplace_back([] {
+  state.undo.emplace_back([&state] {
     // Keys typed ahead and never read would go to the shell, which would run
     // them as a command and keep them in its history. The last thing before
     // the terminal is given back, so nothing typed up to here is kept.
-    tcflush(STDIN_FILENO, TCIFLUSH);
+    if (state.tookTerminal) tcflush(STDIN_FILENO, TCIFLUSH);
   });
   state.haveOriginal = tcgetattr(STDIN_FILENO, &state.original) == 0;
   if (state.haveOriginal) {
     state.undo.emplace_back([&state] { tcsetattr(STDIN_FILENO, TCSANOW, &state.original); });
   }
+  // The type's description is read once, by curses itself. Curses keeps
+  // what it would send to set the terminal up in its buffer until the first
+  // refresh; a type refused here leaves it unsent, and the settings curses
+  // changed are put back by the undo list.
   state.curses = newterm(nullptr, stdout, stdin);
-  if (state.curses == nullptr) throw std::runtime_error("cannot set up the terminal (is TERM set?)");
-  state.undo.emplace_back([&state] {
-    // Whatever the program showed (a code word, a passcode being typed) goes
-    // before the terminal is given back: a terminal without an alternate
-    // screen would otherwise keep it in view.
-    erase();
-    refresh();
-    flushinp();
-    endwin();
-    delscreen(state.curses);
-    state.curses = nullptr;
-  });
-  set_term(state.curses);
-  raw();  // Ctrl-C arrives as a key and takes effect at the next key read
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  // Curses would look for typed keys (a system call) at every refresh; the
-  // renderer already puts off its paint while keys wait.
-  typeahead(-1);
-  // How long the library waits for the rest of a key's sequence before it
-  // gives a lone Escape: long enough for a sequence split on a slow line.
-  set_escdelay(100);
-  curs_set(1);
+  if (state.curses == nullptr) throw std::runtime_error(terminalRefusal().value_or("cannot set up the terminal"));
+  if (!canMoveCursor()) throw std::runtime_error(cannotMoveCursor(type));
+  state.tookTerminal = true;
+  state.undo.emplace_back([&state] { state.giveCursesBack(); });
+  state.setUpCurses();
 }
 
 CursesTerminal::~CursesTerminal() = default;  // the state gives the terminal back

@@ -27,8 +27,9 @@ class CursesTerminal final : public Terminal, public EndWatch {
   // `spareTopRows` is how many of the screen model's top rows the program
   // never writes: a terminal that many rows short still shows all it writes,
   // the model's top rows left off. Fails (throws std::runtime_error) when the
-  // terminal cannot be set up, first of all when terminalRefusal() gives a
-  // reason; then nothing of the terminal has been changed.
+  // terminal cannot be set up, first of all for the reasons terminalRefusal()
+  // gives, found from the one reading of the type's description that curses
+  // makes; then nothing of the terminal has been changed.
   explicit CursesTerminal(int spareTopRows = 0);
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
