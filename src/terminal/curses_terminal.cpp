@@ -384,6 +384,11 @@ bool canMoveCursor() {
   return moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
 }
 
+// Curses makes its screen record before it reads the type's description,
+// and a newterm that finds no description drops its own hold on the record
+// (it stays allocated for the run). The program keeps hold of it instead.
+SCREEN* gCursesRecord = nullptr;
+
 std::string cannotMoveCursor(const char* type) {
   return std::string("terminal type '") + type + "' cannot move the cursor (no cursor addressing)";
 }
@@ -433,6 +438,7 @@ CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State
   // what it would send to set the terminal up in its buffer until the first
   // refresh; a type refused here leaves it unsent, and the settings curses
   // changed are put back by the undo list.
+  gCursesRecord = new_prescr();
   state.curses = newterm(nullptr, stdout, stdin);
   if (state.curses == nullptr) throw std::runtime_error(terminalRefusal().value_or("cannot set up the terminal"));
   if (!canMoveCursor()) throw std::runtime_error(cannotMoveCursor(type));

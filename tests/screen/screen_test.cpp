@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "support/screen_printer.h"
+
 namespace veradozi {
 namespace {
 
