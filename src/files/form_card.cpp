@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,7 @@ constexpr double kCropLength = 14;       // points
 constexpr double kShade = 0.86;  // grey of every other line, 1 is white
 constexpr double kRuleGrey = 0.35;
 constexpr double kRuleWidth = 0.35;  // points on the card
+constexpr double kPlainRuleWidth = 0.7;
 constexpr double kCropWidth = 0.25;  // points
 
 constexpr std::string_view kFontFamily = "DejaVu Sans Mono";
@@ -128,46 +130,72 @@ void showCentred(cairo_t* cr, double centre, double y, const std::string& text) 
   showAt(cr, centre - extents.x_advance / 2, y, text);
 }
 
+// One cell of the card's table: the text is marked as a header or a data
+// cell, so that a reader of the screen names its line and column.
+void showCell(cairo_t* cr, const char* tag, double centre, double y, const std::string& text) {
+  cairo_tag_begin(cr, tag, "");
+  showCentred(cr, centre, y, text);
+  cairo_tag_end(cr, tag);
+}
+
+// The letters of the columns, each the header of its column, after an empty
+// corner over the line digits, so that every letter heads its own column.
 void drawLetters(cairo_t* cr, const CardLayout& layout, int row) {
+  cairo_tag_begin(cr, "TH", "");
+  cairo_tag_end(cr, "TH");
   for (std::size_t column = 0; column < kLetters.size(); ++column) {
-    showCentred(cr, layout.cellCentre[column], layout.baseline(row), std::string(1, kLetters[column]));
+    showCell(cr, "TH", layout.cellCentre[column], layout.baseline(row), std::string(1, kLetters[column]));
   }
 }
 
-// One copy of the card, drawn with its top left corner at the origin.
-void drawCard(cairo_t* cr, const CardLayout& layout, const CardFonts& fonts, const Form& form, std::string_view date) {
-  cairo_set_source_rgb(cr, kShade, kShade, kShade);
-  for (int line = 0; line < kFormLines; line += 2) {
-    cairo_rectangle(cr, layout.left, layout.rowTop(line + 1), layout.right - layout.left, layout.rowHeight);
+// The grey of every other line and the rules after every fifth column; on
+// the plain card no grey, black rules of twice the weight and a rule
+// between every two lines instead.
+void drawGuides(cairo_t* cr, const CardLayout& layout, CardContrast contrast) {
+  const bool plain = contrast == CardContrast::plain;
+  const double top = layout.rowTop(1), bottom = layout.rowTop(kFormLines + 1);
+  if (!plain) {
+    cairo_set_source_rgb(cr, kShade, kShade, kShade);
+    for (int line = 0; line < kFormLines; line += 2) {
+      cairo_rectangle(cr, layout.left, layout.rowTop(line + 1), layout.right - layout.left, layout.rowHeight);
+    }
+    cairo_fill(cr);
   }
-  cairo_fill(cr);
-
-  cairo_set_source_rgb(cr, kRuleGrey, kRuleGrey, kRuleGrey);
-  cairo_set_line_width(cr, kRuleWidth);
+  const double grey = plain ? 0 : kRuleGrey;
+  cairo_set_source_rgb(cr, grey, grey, grey);
+  cairo_set_line_width(cr, plain ? kPlainRuleWidth : kRuleWidth);
   for (double x : layout.ruleX) {
-    cairo_move_to(cr, x, layout.rowTop(1));
-    cairo_line_to(cr, x, layout.rowTop(kFormLines + 1));
+    cairo_move_to(cr, x, top);
+    cairo_line_to(cr, x, bottom);
+  }
+  for (int row = 1; plain && row <= kFormLines + 1; ++row) {
+    cairo_move_to(cr, layout.left, layout.rowTop(row));
+    cairo_line_to(cr, layout.right, layout.rowTop(row));
   }
   cairo_stroke(cr);
+}
 
-  // The text goes in reading order, row by row, so that a reader's copy or
-  // a screen reader gives the lines as the text copy has them.
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_font_size(cr, layout.fontSize);
+// A row of the table: the line digit heads it, the cells and the label are
+// its data.
+void drawLine(cairo_t* cr, const CardLayout& layout, const CardFonts& fonts, const Form& form, int line) {
+  const double y = layout.baseline(line + 1);
+  cairo_tag_begin(cr, "TR", "");
   cairo_set_font_face(cr, fonts.bold.get());
-  drawLetters(cr, layout, 0);
-  showAt(cr, layout.labelLeft, layout.baseline(0), "label");
-  for (int line = 0; line < kFormLines; ++line) {
-    const double y = layout.baseline(line + 1);
-    cairo_set_font_face(cr, fonts.bold.get());
-    showCentred(cr, layout.digitCentre, y, std::string(1, static_cast<char>('0' + line)));
-    cairo_set_font_face(cr, fonts.book.get());
-    for (int column = 1; column <= kFormColumns; ++column) {
-      const char cell = form.cell(line, column);
-      showCentred(cr, layout.cellCentre[static_cast<std::size_t>(column - 1)], y, glyphText({&cell, 1}));
-    }
-    showAt(cr, layout.labelLeft, y, glyphText(form.label(line)));
+  showCell(cr, "TH", layout.digitCentre, y, std::string(1, static_cast<char>('0' + line)));
+  cairo_set_font_face(cr, fonts.book.get());
+  for (int column = 1; column <= kFormColumns; ++column) {
+    const char cell = form.cell(line, column);
+    showCell(cr, "TD", layout.cellCentre[static_cast<std::size_t>(column - 1)], y, glyphText({&cell, 1}));
   }
+  cairo_tag_begin(cr, "TD", "");
+  showAt(cr, layout.labelLeft, y, glyphText(form.label(line)));
+  cairo_tag_end(cr, "TD");
+  cairo_tag_end(cr, "TR");
+}
+
+// The letters below and the date under the labels.
+void drawFooter(cairo_t* cr, const CardLayout& layout, const CardFonts& fonts, std::string_view date) {
+  cairo_tag_begin(cr, "TR", "");
   cairo_set_font_face(cr, fonts.bold.get());
   drawLetters(cr, layout, CardLayout::kRows - 1);
   cairo_set_font_face(cr, fonts.book.get());
@@ -175,7 +203,31 @@ void drawCard(cairo_t* cr, const CardLayout& layout, const CardFonts& fonts, con
   const std::string dateGlyphs = glyphText(date);
   const double dateWidth = static_cast<double>(date.size()) * layout.advance;
   if (dateWidth > layout.labelWidth) cairo_set_font_size(cr, layout.fontSize * layout.labelWidth / dateWidth);
+  cairo_tag_begin(cr, "TD", "");
   showAt(cr, layout.labelLeft, layout.baseline(CardLayout::kRows - 1), dateGlyphs);
+  cairo_tag_end(cr, "TD");
+  cairo_tag_end(cr, "TR");
+}
+
+// One copy of the card, drawn with its top left corner at the origin.
+void drawCard(cairo_t* cr, const CardLayout& layout, const CardFonts& fonts, const Form& form, std::string_view date,
+              CardContrast contrast) {
+  drawGuides(cr, layout, contrast);
+  // The text goes in reading order, row by row, so that a reader's copy or
+  // a screen reader gives the lines as the text copy has them.
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_font_size(cr, layout.fontSize);
+  cairo_tag_begin(cr, "Table", "");
+  cairo_tag_begin(cr, "TR", "");
+  cairo_set_font_face(cr, fonts.bold.get());
+  drawLetters(cr, layout, 0);
+  cairo_tag_begin(cr, "TH", "");
+  showAt(cr, layout.labelLeft, layout.baseline(0), "label");
+  cairo_tag_end(cr, "TH");
+  cairo_tag_end(cr, "TR");
+  for (int line = 0; line < kFormLines; ++line) drawLine(cr, layout, fonts, form, line);
+  drawFooter(cr, layout, fonts, date);
+  cairo_tag_end(cr, "Table");
 }
 
 void drawCropMarks(cairo_t* cr, const CardCopy& copy) {
@@ -196,6 +248,8 @@ PageExtent pageExtentOf(CardSize size) {
       return {210 / 25.4 * 72, 297 / 25.4 * 72};
     case CardSize::letter:
       return {8.5 * 72, 11 * 72};
+    case CardSize::large:
+      return {297 / 25.4 * 72, 210 / 25.4 * 72};
     case CardSize::card:
       break;
   }
@@ -243,6 +297,13 @@ PagePlan pagePlan(CardSize size, const CardLayout& layout) {
     plan.copies.push_back(CardCopy{});
     return plan;
   }
+  if (size == CardSize::large) {
+    const double scale = std::min((plan.page.width - 2 * kLargeMargin) / kCardExtent.width,
+                                  (plan.page.height - 2 * kLargeMargin) / kCardExtent.height);
+    plan.copies.push_back(CardCopy{(plan.page.width - kCardExtent.width * scale) / 2,
+                                   (plan.page.height - kCardExtent.height * scale) / 2, scale, false});
+    return plan;
+  }
   const double reading = kReadingFontSize / layout.fontSize;
   const CardCopy large{(plan.page.width - kCardExtent.width * reading) / 2, kPageMargin, reading, false};
   const CardCopy card{(plan.page.width - kCardExtent.width) / 2, large.y + kCardExtent.height * reading + kPageMargin,
@@ -265,7 +326,8 @@ std::vector<Stroke> cropMarksOf(const CardCopy& copy) {
 
 namespace {
 
-std::optional<std::string> drawCardPdf(const Form& form, std::string_view date, CardSize size, std::string& pdf) {
+std::optional<std::string> drawCardPdf(const Form& form, std::string_view date, CardSize size, CardContrast contrast,
+                                       std::string& pdf) {
   CardFonts fonts;
   if (auto failure = findCardFont(false, fonts.book)) return failure;
   if (auto failure = findCardFont(true, fonts.bold)) return failure;
@@ -279,14 +341,16 @@ std::optional<std::string> drawCardPdf(const Form& form, std::string_view date, 
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "veradozi");
   {
     Context cr{cairo_create(surface.get())};
+    cairo_tag_begin(cr.get(), "Document", "");
     for (const CardCopy& copy : plan.copies) {
       if (copy.cropMarks) drawCropMarks(cr.get(), copy);
       cairo_save(cr.get());
       cairo_translate(cr.get(), copy.x, copy.y);
       cairo_scale(cr.get(), copy.scale, copy.scale);
-      drawCard(cr.get(), layout, fonts, form, date);
+      drawCard(cr.get(), layout, fonts, form, date, contrast);
       cairo_restore(cr.get());
     }
+    cairo_tag_end(cr.get(), "Document");
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
       return std::string("cannot draw the card: ") + cairo_status_to_string(cairo_status(cr.get()));
     }
@@ -295,14 +359,56 @@ std::optional<std::string> drawCardPdf(const Form& form, std::string_view date, 
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     return std::string("cannot make the PDF: ") + cairo_status_to_string(cairo_surface_status(surface.get()));
   }
+  if (!markAsTagged(bytes)) return std::string("cannot make the PDF: cairo wrote no catalogue to mark as tagged");
   pdf = std::move(bytes);
   return std::nullopt;
 }
 
+// The number after `key` in the last part of `pdf` from `from` on: the
+// "25" of "/Root 25 0 R". Empty when the key is missing.
+std::string numberAfter(std::string_view pdf, std::size_t from, std::string_view key) {
+  const std::size_t at = pdf.find(key, from);
+  if (at == std::string_view::npos) return {};
+  std::size_t start = at + key.size();
+  while (start < pdf.size() && (pdf[start] == ' ' || pdf[start] == '\n' || pdf[start] == '\r')) ++start;
+  std::size_t end = start;
+  while (end < pdf.size() && pdf[end] >= '0' && pdf[end] <= '9') ++end;
+  return std::string(pdf.substr(start, end - start));
+}
+
 }  // namespace
 
-std::optional<std::string> formCardPdf(const Form& form, std::string_view date, CardSize size, std::string& pdf) {
-  auto failure = drawCardPdf(form, date, size, pdf);
+bool markAsTagged(std::string& pdf) {
+  const std::size_t trailer = pdf.rfind("trailer");
+  const std::size_t startxref = pdf.rfind("startxref");
+  if (trailer == std::string::npos || startxref == std::string::npos || startxref < trailer) return false;
+  const std::string size = numberAfter(pdf, trailer, "/Size"), root = numberAfter(pdf, trailer, "/Root");
+  const std::string info = numberAfter(pdf, trailer, "/Info"), previous = numberAfter(pdf, startxref, "startxref");
+  const std::string opening = "\n" + root + " 0 obj\n";
+  const std::size_t object = pdf.rfind(opening, trailer);
+  if (size.empty() || root.empty() || previous.empty() || object == std::string::npos) return false;
+  const std::size_t body = object + opening.size();
+  const std::size_t close = pdf.find(">>\nendobj", body);
+  if (close == std::string::npos || close > trailer) return false;
+
+  // The catalogue once more, as a later version of the same object, with a
+  // table of where it stands and a trailer that leads back to the first.
+  std::string catalogue = pdf.substr(body, close - body);
+  if (!pdf.ends_with("\n")) pdf += "\n";
+  const std::size_t updated = pdf.size();
+  pdf += root + " 0 obj\n" + catalogue + "   /MarkInfo << /Marked true >>\n   /Lang (en)\n>>\nendobj\n";
+  const std::size_t table = pdf.size();
+  std::array<char, 32> entry{};
+  std::snprintf(entry.data(), entry.size(), "%010zu 00000 n \n", updated);
+  pdf += "xref\n" + root + " 1\n" + entry.data() + "trailer\n<< /Size " + size + "\n   /Root " + root + " 0 R\n";
+  if (!info.empty()) pdf += "   /Info " + info + " 0 R\n";
+  pdf += "   /Prev " + previous + "\n>>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+  return true;
+}
+
+std::optional<std::string> formCardPdf(const Form& form, std::string_view date, CardSize size, std::string& pdf,
+                                       CardContrast contrast) {
+  auto failure = drawCardPdf(form, date, size, contrast, pdf);
   // Cairo keeps the fonts it has used, and fontconfig its configuration, for
   // the life of the process. Both are given back once the card is made, so
   // that nothing of them is left when the program ends.

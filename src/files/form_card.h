@@ -1,8 +1,11 @@
-// The wallet card: the form as a one-page PDF, at the size of a bank card or
-// on a full page with a card to cut out. The card shows the column letters
+// The wallet card: the form as a one-page PDF, at the size of a bank card,
+// on a full page with a card to cut out, or in large print across a page. The card shows the column letters
 // above and below the grid, the line digits, the cells and labels, every
 // other line shaded grey and a thin rule after every fifth column, and the
-// date under the labels. Cells are drawn as their code page 437 glyphs, as
+// date under the labels; the plain card has no shading and heavier rules,
+// black. The PDF is tagged as a table: the column letters head the columns
+// and each line digit its line, so that a reader of the screen names the
+// line and the column of each cell. Cells are drawn as their code page 437 glyphs, as
 // on the screen, in DejaVu Sans Mono, which is embedded; the text stays
 // extractable in reading order. The page names no file. Where the form comes
 // from and where the PDF goes is the caller's business.
@@ -18,14 +21,15 @@
 
 namespace veradozi {
 
-enum class CardSize { card, a4, letter };
+enum class CardSize { card, a4, letter, large };
 
-// "card", "a4" or "letter". Defined here, so that reading a command line
+// "card", "a4", "letter" or "large". Defined here, so that reading a command line
 // does not bring in the card's drawing.
 inline std::optional<CardSize> cardSizeNamed(std::string_view name) {
   if (name == "card") return CardSize::card;
   if (name == "a4") return CardSize::a4;
   if (name == "letter") return CardSize::letter;
+  if (name == "large") return CardSize::large;
   return std::nullopt;
 }
 
@@ -82,7 +86,13 @@ struct PagePlan {
 
 // A card-size page holds the card alone. A full page holds the form at
 // reading size at the top and a card-size copy below it, with crop marks.
+// The large print is the form alone, as large as it fits on an A4 page
+// laid across, with a margin of at least kLargeMargin.
 PagePlan pagePlan(CardSize size, const CardLayout& layout);
+inline constexpr double kLargeMargin = 36;  // points
+
+// The grey card, or the plain one of black on white.
+enum class CardContrast { shaded, plain };
 
 struct Stroke {
   double x0, y0, x1, y1;
@@ -94,6 +104,13 @@ std::vector<Stroke> cropMarksOf(const CardCopy& copy);
 
 // Draws the form dated `date` into a PDF held in `pdf`. Gives the reason
 // when it cannot: the font is not installed, or the PDF could not be made.
-std::optional<std::string> formCardPdf(const Form& form, std::string_view date, CardSize size, std::string& pdf);
+std::optional<std::string> formCardPdf(const Form& form, std::string_view date, CardSize size, std::string& pdf,
+                                       CardContrast contrast = CardContrast::shaded);
+
+// Marks a PDF that cairo has written with structure tags as a tagged PDF,
+// in the language of the card, English: an update appended to the file
+// gives its catalogue the entries cairo leaves out. False when `pdf` is not
+// a file as cairo writes it; then it is left as it was.
+bool markAsTagged(std::string& pdf);
 
 }  // namespace veradozi

@@ -7,7 +7,6 @@ namespace veradozi {
 namespace {
 
 constexpr std::string_view kLetters = "A B C D E  F G H I J  K L M N O  P Q R S T  U V W X Y  Z  ";
-constexpr std::string_view kLabelHeading = "label";
 
 bool holdsFullStop(std::string_view name) { return name.find('.') != std::string_view::npos; }
 
@@ -50,8 +49,10 @@ std::string dateText(const Date& date) {
   return std::to_string(date.month) + "/" + std::to_string(date.day) + "/" + std::to_string(int{date.year} - 1900);
 }
 
+std::string columnLetters(PictureIndent indent) { return joined(std::string(indent.letters, ' '), kLetters); }
+
 std::string formPicture(const Form& form, std::string_view date, PictureIndent indent) {
-  const std::string letters = joined(std::string(indent.letters, ' '), kLetters);
+  const std::string letters = columnLetters(indent);
   TextWriter page;
   page.writeLine(joined(letters, kLabelHeading));
   page.writeLine(std::string(indent.underHeader, ' '));
@@ -74,6 +75,19 @@ std::string formPicture(const Form& form, std::string_view date, PictureIndent i
 
 std::string textCopyText(const Form& form, std::string_view date) {
   return formPicture(form, date, kTextCopyIndent);
+}
+
+std::string printoutText(const Form& form, std::string_view date) {
+  const std::string dotted = "." + std::string(kDottedSpaces, ' ') + ".";
+  TextWriter job;
+  job.writeLine("   ");
+  job.writeLine(dotted);
+  job.writeLine("   ");
+  job.writeText(formPicture(form, date, kPrintoutIndent));
+  job.writeLine("   ");
+  job.writeLine(dotted);
+  job.writeLine("   ");
+  return job.text();
 }
 
 Form readFormFile(std::string_view bytes) {

@@ -47,6 +47,11 @@ struct PictureIndent {
 inline constexpr PictureIndent kTextCopyIndent{3, 0, 3};
 inline constexpr PictureIndent kPrintoutIndent{11, 7, 2};
 
+// The column letters at `indent`, as the footer has them before the date;
+// the header adds the word "label".
+std::string columnLetters(PictureIndent indent);
+inline constexpr std::string_view kLabelHeading = "label";
+
 // The dated picture of the form, 14 lines each ending in carriage return and
 // line feed: the header, a line of spaces, the ten form lines, another line
 // of spaces and the footer with `date`.
@@ -54,6 +59,12 @@ std::string formPicture(const Form& form, std::string_view date, PictureIndent i
 
 // The text copy's whole contents: the picture at the text copy's indent.
 std::string textCopyText(const Form& form, std::string_view date);
+
+// The printout's 20 lines: the picture at the printout's indent, framed by
+// dotted lines (a full stop, 80 spaces, a full stop) and lines of three
+// spaces.
+std::string printoutText(const Form& form, std::string_view date);
+inline constexpr std::size_t kDottedSpaces = 80;
 
 // Takes a form out of the bytes of a form file: 26 characters and a label of
 // up to six for each line, read by the text file rules. Any bytes give a

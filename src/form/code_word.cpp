@@ -8,8 +8,6 @@ namespace veradozi {
 
 namespace {
 
-constexpr std::size_t kShortestCodeWord = 4;
-constexpr std::size_t kLongestCodeWord = 26;
 const std::string kIndent(11, ' ');
 const std::string kMessageIndent(14, ' ');
 

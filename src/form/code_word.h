@@ -10,6 +10,10 @@
 
 namespace veradozi {
 
+// A code word has 4 to 26 letters, no letter twice.
+inline constexpr std::size_t kShortestCodeWord = 4;
+inline constexpr std::size_t kLongestCodeWord = 26;
+
 // The message line for the first problem of an entry, or empty text when
 // the entry is a valid code word.
 std::string codeWordProblem(std::string_view entry);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <utility>
 
 #include "platform/descriptor.h"
@@ -259,6 +260,8 @@ std::optional<Refusal> FileSystem::replaceFile(const std::string& name, std::str
   return std::nullopt;
 }
 
+std::optional<Refusal> FileSystem::createFile(const std::string&, std::string_view) { return failureOf(EOPNOTSUPP); }
+
 FileCalls FileCalls::system() {
   return FileCalls{
       [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); },
@@ -367,6 +370,37 @@ bool PosixFileSystem::replacesPlaced(const SaveBatch& batch, const std::string& 
   if (::stat(path.c_str(), &info) != 0) return false;
   return std::find(batch.placed.begin(), batch.placed.end(), FileIdentity{info.st_dev, info.st_ino}) !=
          batch.placed.end();
+}
+
+std::optional<Refusal> PosixFileSystem::createFile(const std::string& name, std::string_view contents) {
+  const std::string path = pathOf(name);
+  Descriptor directory{::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (directory.get() < 0) {
+    const int error = errno;
+    return failureOf(error, error == ENOENT);
+  }
+  const std::string base = baseOf(path);
+  struct stat existing {};
+  if (::fstatat(directory.get(), base.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return failureOf(EEXIST);
+
+  std::string temporary;
+  Descriptor fd{createNamedLocked(directory.get(), newFileMode(), temporary)};
+  if (fd.get() < 0) return failureOf(errno);
+  int error = writeAll(calls_, fd.get(), contents);
+  if (error == 0 && calls_.fsync(fd.get()) != 0) error = errno;
+  // The name is taken only if nothing has it, even now: a file or a link
+  // put there since the look above stays as it is.
+  if (error == 0 &&
+      ::renameat2(directory.get(), temporary.c_str(), directory.get(), base.c_str(), RENAME_NOREPLACE) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    ::unlinkat(directory.get(), temporary.c_str(), 0);
+    return failureOf(error);
+  }
+  fd.close();
+  if (const int flushed = syncDirectory(calls_, directoryOf(path)); flushed != 0) return failureOf(flushed);
+  return std::nullopt;
 }
 
 std::optional<FileFailure> PosixFileSystem::finishSave(SaveBatch& batch) {

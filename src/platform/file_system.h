@@ -64,6 +64,14 @@ class FileSystem {
   virtual std::optional<Refusal> placeFile(SaveBatch& batch, const std::string& name,
                                                  std::string_view contents) = 0;
 
+  // Puts the new file `name` in place holding exactly `contents`, whole or
+  // not at all, and on the disk; it is for its owner alone. A name that
+  // stands for anything already, a link included, even one that leads
+  // nowhere, is refused with the failure code of EEXIST and left as it is.
+  // A file system that cannot make a file without the risk of replacing one
+  // refuses every name, as this one does.
+  virtual std::optional<Refusal> createFile(const std::string& name, std::string_view contents);
+
   // Whether writing `name` would replace a file already placed in `batch`:
   // the same file, through whatever name or link.
   virtual bool replacesPlaced(const SaveBatch& batch, const std::string& name) = 0;
@@ -132,6 +140,9 @@ class PosixFileSystem final : public FileSystem {
   std::optional<Refusal> placeFile(SaveBatch& batch, const std::string& name,
                                          std::string_view contents) override;
   bool replacesPlaced(const SaveBatch& batch, const std::string& name) override;
+  // Written in full to a hidden new file beside it, flushed, and then given
+  // its name by a rename that refuses to replace anything.
+  std::optional<Refusal> createFile(const std::string& name, std::string_view contents) override;
   std::optional<FileFailure> finishSave(SaveBatch& batch) override;
   std::optional<Refusal> readFile(const std::string& name, std::string& contents) override;
   std::vector<std::string> findFiles(std::string_view extension) override;

@@ -44,8 +44,8 @@ void showForm(ProgramState& state, Platform& platform) {
   console.moveCursor(kNumberColumn, kDialogueTop);
   console.writeText("    ");
 
-  while (!console.keyPressed()) {
-  }
+  // readKey waits in the operating system until a key comes; a key typed
+  // ahead is taken at once.
   state.choiceKey = console.readKey();
 }
 

@@ -1,23 +1,31 @@
 // The command line. With no arguments the program runs in the terminal.
 // --help and --version answer on standard output and need no terminal;
-// --pdf writes a form file as a printable card. Anything else is refused
-// with one line on standard error and exit status 2.
+// --pdf writes a form file as a printable card, --restore rebuilds a form
+// file from its copy, --codeword shows random code words. Anything else is
+// refused with one line on standard error and exit status 2.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "shell/code_word_command.h"
 #include "shell/pdf_command.h"
+#include "shell/restore_command.h"
 
 namespace veradozi {
 
-enum class RunMode { kInteractive, kHelp, kVersion, kPdf, kRefused };
+enum class RunMode { kInteractive, kHelp, kVersion, kPdf, kRestore, kCodeWord, kRefused };
 
 struct CommandLine {
   RunMode mode = RunMode::kInteractive;
   // kPdf: the form file to read, the file to write and the page.
   PdfRequest pdf;
+  // kRestore: the copy to read and the form file to make.
+  RestoreRequest restore;
+  // kCodeWord: the letters of each word.
+  std::size_t codeWordLength = kDefaultCodeWordLength;
   // kRefused: the line for standard error, line feed included.
   std::string refusal;
 };
@@ -32,9 +40,11 @@ std::string helpText();
 // "veradozi X.Y.Z" and a line feed.
 std::string versionText();
 
-// Carries out the help, the version and a refusal and gives the exit status:
-// the help and the version on standard output (0), a refusal on standard
-// error (2). The PDF card is the card writer's (card_program.h).
+// Carries out the help, the version, the code words, the restore and a
+// refusal and gives the exit status: the help, the version and the code
+// words on standard output (0), a refusal on standard error (2), a restore
+// as restoreFormFile says. The PDF card is the card writer's
+// (card_program.h).
 int runWithoutTerminal(const CommandLine& commandLine);
 
 }  // namespace veradozi

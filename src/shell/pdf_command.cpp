@@ -13,7 +13,8 @@ int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, st
   const Form form = readFormFile(contents);
 
   std::string pdf;
-  if (auto failure = formCardPdf(form, dateText(clock.currentDate()), request.size, pdf)) {
+  const CardContrast contrast = request.plain ? CardContrast::plain : CardContrast::shaded;
+  if (auto failure = formCardPdf(form, dateText(clock.currentDate()), request.size, pdf, contrast)) {
     errors << "veradozi: " << *failure << "\n";
     return 1;
   }

@@ -15,6 +15,7 @@ struct PdfRequest {
   std::string formName;  // the form file, read as the load command reads it
   std::string outName;   // the PDF, replaced whole
   CardSize size = CardSize::card;
+  bool plain = false;  // no grey shading, heavier rules
 };
 
 // Draws the card of the form file, dated today, and puts the PDF in place

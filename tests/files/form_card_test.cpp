@@ -19,7 +19,8 @@ TEST(CardPage, SizesByName) {
     const char* name;
     double width, height;  // points
   };
-  for (const Case& c : std::vector<Case>{{"card", 242.65, 153.01}, {"a4", 595.28, 841.89}, {"letter", 612, 792}}) {
+  for (const Case& c : std::vector<Case>{
+           {"card", 242.65, 153.01}, {"a4", 595.28, 841.89}, {"letter", 612, 792}, {"large", 841.89, 595.28}}) {
     const auto size = cardSizeNamed(c.name);
     ASSERT_TRUE(size) << c.name;
     EXPECT_NEAR(pageExtentOf(*size).width, c.width, 0.01) << c.name;
@@ -110,6 +111,25 @@ TEST(CardPagePlan, FullPageHoldsTheFormToReadAndACardToCutOut) {
   }
 }
 
+// Large print: the form alone on an A4 page laid across, as large as it
+// fits within the margins, every letter at 14 points or more: the date too,
+// which is set smaller when it is longer than a label.
+TEST(CardPagePlan, LargePrintFillsAnA4PageAcross) {
+  const CardLayout layout = cardLayout(kDejaVuAdvance);
+  const PagePlan plan = pagePlan(CardSize::large, layout);
+  EXPECT_GT(plan.page.width, plan.page.height);
+  ASSERT_EQ(plan.copies.size(), 1u);
+  const CardCopy& form = plan.copies[0];
+  EXPECT_FALSE(form.cropMarks);
+  const double width = kCardExtent.width * form.scale, height = kCardExtent.height * form.scale;
+  EXPECT_NEAR(std::min(form.x, form.y), kLargeMargin, 1e-9) << "as large as the margins let it be";
+  EXPECT_NEAR(form.x + width, plan.page.width - form.x, 1e-9) << "centred across";
+  EXPECT_NEAR(form.y + height, plan.page.height - form.y, 1e-9) << "centred down";
+  EXPECT_GE(layout.fontSize * form.scale, 14.0);
+  const double longestDate = 10;  // 12/31/9999 and the like
+  EXPECT_GE(layout.fontSize * form.scale * static_cast<double>(kLabelLength) / longestDate, 14.0);
+}
+
 TEST(CardPagePlan, CropMarksExtendTheEdgesOutsideTheCard) {
   const CardCopy copy{100, 200, 1, true};
   const double left = 100, top = 200, right = left + kCardExtent.width, bottom = top + kCardExtent.height;
@@ -145,12 +165,39 @@ TEST(CardPdf, DrawsEveryByteOnEveryPageSize) {
     }
     form.label(line) = std::string(1, static_cast<char>(250 + line % 6)) + "\x01\x7F\x80\xFF";
   }
-  for (CardSize size : {CardSize::card, CardSize::a4, CardSize::letter}) {
-    std::string pdf;
-    const auto failure = formCardPdf(form, "12/31/126", size, pdf);
-    ASSERT_FALSE(failure) << *failure;
-    EXPECT_TRUE(startsWith(pdf, "%PDF-"));
-    EXPECT_NE(pdf.rfind("%%EOF"), std::string::npos);
+  for (CardSize size : {CardSize::card, CardSize::a4, CardSize::letter, CardSize::large}) {
+    for (CardContrast contrast : {CardContrast::shaded, CardContrast::plain}) {
+      std::string pdf;
+      const auto failure = formCardPdf(form, "12/31/126", size, pdf, contrast);
+      ASSERT_FALSE(failure) << *failure;
+      EXPECT_TRUE(startsWith(pdf, "%PDF-"));
+      EXPECT_TRUE(pdf.ends_with("%%EOF\n"));
+    }
+  }
+}
+
+// The update that marks the PDF as tagged: the catalogue again, with the
+// marks, and a table and trailer that lead back to the file as cairo wrote
+// it, which stays as it was in front.
+TEST(CardPdf, IsMarkedAsTaggedByAnUpdateAtTheEnd) {
+  const std::string cairo =
+      "%PDF-1.5\n1 0 obj\n<< /Type /Pages >>\nendobj\n7 0 obj\n<< /Type /Catalog\n   /Pages 1 0 R\n>>\nendobj\n"
+      "xref\n0 8\ntrailer\n<< /Size 8\n   /Root 7 0 R\n   /Info 6 0 R\n>>\nstartxref\n123\n%%EOF\n";
+  std::string pdf = cairo;
+  ASSERT_TRUE(markAsTagged(pdf));
+  ASSERT_TRUE(startsWith(pdf, cairo));
+  const std::string update = pdf.substr(cairo.size());
+  EXPECT_EQ(update,
+            "7 0 obj\n<< /Type /Catalog\n   /Pages 1 0 R\n   /MarkInfo << /Marked true >>\n   /Lang (en)\n>>\nendobj\n"
+            "xref\n7 1\n" +
+                std::string(10 - std::to_string(cairo.size()).size(), '0') + std::to_string(cairo.size()) +
+                " 00000 n \ntrailer\n<< /Size 8\n   /Root 7 0 R\n   /Info 6 0 R\n   /Prev 123\n>>\nstartxref\n" +
+                std::to_string(pdf.find("xref\n7 1")) + "\n%%EOF\n");
+
+  for (std::string broken : {std::string("%PDF-1.5\n"), cairo.substr(0, cairo.find("trailer"))}) {
+    const std::string before = broken;
+    EXPECT_FALSE(markAsTagged(broken));
+    EXPECT_EQ(broken, before);
   }
 }
 

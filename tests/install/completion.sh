@@ -47,7 +47,7 @@ veradozi --|@OPTIONS@
 veradozi --v|--version 
 veradozi --s|--size 
 veradozi --pdf bank.pin out.pdf --size |@SIZES@
-veradozi --pdf bank.pin out.pdf --size l|letter 
+veradozi --pdf bank.pin out.pdf --size l|large letter 
 veradozi --pdf bank.pin out.pdf --size = |@SIZES@
 veradozi --size |@SIZES@
 veradozi --pdf bank.pin out.pdf --size = c|card 

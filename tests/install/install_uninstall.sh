@@ -34,6 +34,13 @@ mkdir "$INSTALL_TMP/card"
 for line in 0 1 2 3 4 5 6 7 8 9; do printf '01234567890123456789012345line%s\r\n' "$line"; done >"$INSTALL_TMP/card/f.pin"
 (cd "$INSTALL_TMP/card" && "$root/usr/bin/veradozi" --pdf f.pin f.pdf) || fail "the installed program wrote no card"
 [ "$(head -c 5 "$INSTALL_TMP/card/f.pdf")" = "%PDF-" ] || fail "the installed program's card is no PDF"
+# make run's build (the program preset) is hardened as the package is; the
+# card writer's fortify check is left out, as in the package's test.
+if command -v hardening-check >/dev/null; then
+  out=$(hardening-check --nocfprotection "$root/usr/bin/veradozi" 2>&1) || fail "hardening-check: $out"
+  out=$(hardening-check --nocfprotection --nofortify "$root/usr/libexec/veradozi/veradozi-card" 2>&1) ||
+    fail "hardening-check: $out"
+fi
 # The manual page the install put there is the one of the source.
 cmp -s "$root/usr/share/man/man1/veradozi.1" "$src/doc/veradozi.1" || fail "the installed manual page differs"
 

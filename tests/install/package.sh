@@ -74,6 +74,8 @@ zcat "$unpacked/usr/share/doc/veradozi/changelog.gz" | head -n 1 | grep -q "^ver
 [ "$("$unpacked/usr/bin/veradozi" --version)" = "veradozi $version" ] || fail "the packaged program does not answer --version"
 cmp -s "$unpacked/usr/share/bash-completion/completions/veradozi" "$src/completion/veradozi.bash" ||
   fail "the packaged completion is not the source's"
+# Nothing in it names the directory it was built in.
+built_in=$(grep -rlF -- "$src" "$unpacked") && fail "the build's directory is named in: $built_in"
 
 # lintian, on the package and on the .changes: no error and no warning.
 if command -v lintian >/dev/null; then

@@ -162,11 +162,16 @@ TEST_F(ConsoleFixture, EscapeCancelsAKeyWhereTheCallerAllowsIt) {
 }
 
 TEST_F(ConsoleFixture, KeyPressedKeepsTheKeyForReadKey) {
-  terminal.type("7");
-  EXPECT_TRUE(console.keyPressed());
-  EXPECT_TRUE(console.keyPressed());
+  // keyPressed waits until a key comes, so its answer is always yes; what
+  // can go wrong is the key it waited for.
+  terminal.type("78");
+  console.keyPressed();
+  console.keyPressed();  // the same key still waits: no second wait
   EXPECT_EQ(terminal.keysTaken, 1);
+  EXPECT_EQ(terminal.shown.size(), 1u) << "one wait, with the screen shown before it";
   EXPECT_EQ(console.readKey(), '7');
+  EXPECT_EQ(terminal.shown.size(), 1u) << "the key kept was waited for on this very screen";
+  EXPECT_EQ(console.readKey(), '8');
 }
 
 TEST_F(ConsoleFixture, OutputIsShownBeforeEveryWait) {

@@ -119,6 +119,7 @@ TEST(FormScreen, KeyTypedAheadIsTakenWithoutAnotherWait) {
   showForm(t.state, t.platform);
   EXPECT_EQ(t.state.choiceKey, '5');
   EXPECT_EQ(t.terminal.keysTaken, 1);
+  EXPECT_EQ(t.terminal.shown.size(), 1u) << "one wait, with the form shown before it";
 }
 
 }  // namespace

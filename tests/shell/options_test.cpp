@@ -85,20 +85,100 @@ INSTANTIATE_TEST_SUITE_P(
                   "'c'"}));
 // clang-format on
 
+// The code words, the restore and the card's plain and large print.
+struct ModeCase {
+  const char* name;
+  std::vector<std::string_view> arguments;
+  RunMode mode;
+  std::size_t length = kDefaultCodeWordLength;
+  std::string copy = "";
+  std::string made = "";
+  bool plain = false;
+  CardSize size = CardSize::card;
+  std::string names = "";  // kRefused: a text the refusal must hold
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
+
+class ModeCases : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeCases, GiveTheModeAndItsValues) {
+  const ModeCase& c = GetParam();
+  const CommandLine line = parseCommandLine(c.arguments);
+  ASSERT_EQ(line.mode, c.mode) << line.refusal;
+  EXPECT_EQ(line.codeWordLength, c.length);
+  EXPECT_EQ(line.restore.copyName, c.copy);
+  EXPECT_EQ(line.restore.outName, c.made);
+  EXPECT_EQ(line.pdf.plain, c.plain);
+  EXPECT_EQ(line.pdf.size, c.size);
+  if (c.mode == RunMode::kRefused) {
+    EXPECT_NE(line.refusal.find(c.names), std::string::npos) << line.refusal;
+    EXPECT_TRUE(line.refusal.ends_with("; try 'veradozi --help'\n")) << line.refusal;
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Options, ModeCases,
+    ::testing::Values(
+        ModeCase{.name = "CodeWordOfEightByDefault", .arguments = {"--codeword"}, .mode = RunMode::kCodeWord},
+        ModeCase{.name = "CodeWordShortest", .arguments = {"--codeword", "4"}, .mode = RunMode::kCodeWord, .length = 4},
+        ModeCase{.name = "CodeWordLongest", .arguments = {"--codeword", "26"}, .mode = RunMode::kCodeWord,
+                 .length = 26},
+        ModeCase{.name = "CodeWordWithEquals", .arguments = {"--codeword=12"}, .mode = RunMode::kCodeWord,
+                 .length = 12},
+        ModeCase{.name = "CodeWordThenHelp", .arguments = {"--codeword", "--help"}, .mode = RunMode::kHelp},
+        ModeCase{.name = "CodeWordTooShort", .arguments = {"--codeword", "3"}, .mode = RunMode::kRefused,
+                 .names = "invalid code word length '3' (4 to 26)"},
+        ModeCase{.name = "CodeWordTooLong", .arguments = {"--codeword", "27"}, .mode = RunMode::kRefused,
+                 .names = "'27'"},
+        ModeCase{.name = "CodeWordHuge", .arguments = {"--codeword", "18446744073709551620"},
+                 .mode = RunMode::kRefused, .names = "'18446744073709551620'"},
+        ModeCase{.name = "CodeWordNotANumber", .arguments = {"--codeword", "8x"}, .mode = RunMode::kRefused,
+                 .names = "'8x'"},
+        ModeCase{.name = "CodeWordEmpty", .arguments = {"--codeword="}, .mode = RunMode::kRefused, .names = "''"},
+        ModeCase{.name = "CodeWordNegative", .arguments = {"--codeword", "-8"}, .mode = RunMode::kRefused,
+                 .names = "'-8'"},
+        ModeCase{.name = "CodeWordTwice", .arguments = {"--codeword", "--codeword"}, .mode = RunMode::kRefused,
+                 .names = "'--codeword' given twice"},
+        ModeCase{.name = "CodeWordWithPdf", .arguments = {"--codeword", "--pdf", "a", "b"},
+                 .mode = RunMode::kRefused, .names = "'--pdf' goes alone"},
+        ModeCase{.name = "Restore", .arguments = {"--restore", "bank.txt", "bank.pin"}, .mode = RunMode::kRestore,
+                 .copy = "bank.txt", .made = "bank.pin"},
+        ModeCase{.name = "RestoreWithoutOutput", .arguments = {"--restore", "bank.txt"}, .mode = RunMode::kRefused,
+                 .names = "'--restore'"},
+        ModeCase{.name = "RestoreOutputLikeAnOption", .arguments = {"--restore", "bank.txt", "-o"},
+                 .mode = RunMode::kRefused, .names = "'-o'"},
+        ModeCase{.name = "RestoreWithSize", .arguments = {"--restore", "a", "b", "--size", "a4"},
+                 .mode = RunMode::kRefused, .names = "'--size'"},
+        ModeCase{.name = "RestoreAfterPdf", .arguments = {"--pdf", "a", "b", "--restore", "c", "d"},
+                 .mode = RunMode::kRefused, .names = "'--restore' goes alone"},
+        ModeCase{.name = "PlainCard", .arguments = {"--pdf", "a", "b", "--plain"}, .mode = RunMode::kPdf,
+                 .plain = true},
+        ModeCase{.name = "LargePrint", .arguments = {"--size=large", "--plain", "--pdf", "a", "b"},
+                 .mode = RunMode::kPdf, .plain = true, .size = CardSize::large},
+        ModeCase{.name = "PlainTwice", .arguments = {"--pdf", "a", "b", "--plain", "--plain"},
+                 .mode = RunMode::kRefused, .names = "'--plain' given twice"},
+        ModeCase{.name = "PlainWithoutPdf", .arguments = {"--plain"}, .mode = RunMode::kRefused,
+                 .names = "'--plain' goes with '--pdf'"}));
+// clang-format on
+
 TEST(Options, HelpBeginsWithTheUsageLineAndNamesEveryOption) {
   const std::string help = helpText();
   EXPECT_TRUE(help.starts_with("Usage: veradozi [OPTION]...\n")) << help;
   // Every option the parser takes is in the help, and every option the
   // help shows is taken.
-  for (std::string_view option : {"--pdf", "--size", "--help", "--version"}) {
+  for (std::string_view option : {"--pdf", "--size", "--plain", "--restore", "--codeword", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   const std::regex shown("--[a-z]+");
   for (auto it = std::sregex_iterator(help.begin(), help.end(), shown); it != std::sregex_iterator(); ++it) {
     const std::string option = it->str();
-    std::vector<std::string_view> arguments = {"--pdf", "a", "b"};
-    if (option == "--size") arguments.insert(arguments.end(), {"--size", "a4"});
-    if (option != "--pdf" && option != "--size") arguments = {option};
+    std::vector<std::string_view> arguments = {option};
+    if (option == "--pdf") arguments = {"--pdf", "a", "b"};
+    if (option == "--size") arguments = {"--pdf", "a", "b", "--size", "large"};
+    if (option == "--plain") arguments = {"--pdf", "a", "b", "--plain"};
+    if (option == "--restore") arguments = {"--restore", "a.txt", "a.pin"};
     EXPECT_NE(parseCommandLine(arguments).mode, RunMode::kRefused) << option << " is shown but refused";
   }
 }

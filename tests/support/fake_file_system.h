@@ -32,6 +32,14 @@ class FakeFileSystem final : public FileSystem {
     return false;
   }
 
+  std::optional<Refusal> createFile(const std::string& name, std::string_view contents) override {
+    created.push_back(name);
+    if (auto refusal = refusals.find(name); refusal != refusals.end()) return refusal->second;
+    if (files.count(name) != 0) return describeSystemError(EEXIST);
+    files[name] = std::string(contents);
+    return std::nullopt;
+  }
+
   std::optional<FileFailure> finishSave(SaveBatch&) override {
     ++finished;
     return std::nullopt;
@@ -56,6 +64,7 @@ class FakeFileSystem final : public FileSystem {
   // Every name asked for, in order.
   std::vector<std::string> replaced;
   std::vector<std::string> read;
+  std::vector<std::string> created;
   // How many saves were finished.
   int finished = 0;
 

@@ -1,0 +1,260 @@
+// The curses renderer through a pty: the real terminal library paints screen
+// models for a VT52 (a terminal type of few controls, so its output can be
+// read back exactly), in a child process that has the pty as its terminal.
+// What the child sent for each present is read back as the screen a user
+// would see.
+#include "terminal/curses_terminal.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/screen_printer.h"
+#include "terminal/vt52_screen.h"
+
+namespace veradozi {
+namespace {
+
+using testing::Vt52Screen;
+
+// Between the bytes of two steps the child writes a mark straight to the
+// terminal: what its present gave, or the key it was given.
+constexpr std::string_view kMarkStart = "\x1b_";
+constexpr std::string_view kMarkEnd = "\x1b\\";
+
+struct PtyRun {
+  std::vector<std::string> steps;  // the set-up, each present or key, the giving back
+  std::vector<std::string> marks;  // "present 0", "key 0 53": kind and byte of a key
+  int status = -1;                 // the child's wait status
+
+  std::vector<std::string> presents() const { return marksOf("present "); }
+  std::vector<std::string> keys() const { return marksOf("key "); }
+  std::vector<std::string> marksOf(std::string_view what) const {
+    std::vector<std::string> found;
+    for (const std::string& mark : marks) {
+      if (mark.starts_with(what)) found.push_back(mark.substr(what.size()));
+    }
+    return found;
+  }
+};
+
+struct PtyScript {
+  int rows = 25;
+  int spareTopRows = 0;
+  std::vector<Screen> screens;  // presented in turn
+  std::string typedAhead;       // typed before the program takes the terminal
+  int keys = 0;                 // taken after the presents
+};
+
+void writeMark(const std::string& text) {
+  const std::string mark = std::string(kMarkStart) + text + std::string(kMarkEnd);
+  (void)!::write(STDOUT_FILENO, mark.data(), mark.size());
+}
+
+[[noreturn]] void runInChild(const PtyScript& script) {
+  ::setenv("TERM", "vt52", 1);
+  ::setenv("LC_ALL", "C", 1);
+  ::unsetenv("LINES");  // the library would take them over the pty's size
+  ::unsetenv("COLUMNS");
+  try {
+    {
+      CursesTerminal terminal(script.spareTopRows);
+      writeMark("set up");
+      for (const Screen& screen : script.screens) writeMark("present " + std::to_string(terminal.present(screen)));
+      for (int i = 0; i < script.keys; ++i) {
+        const Key key = terminal.nextKey();
+        writeMark("key " + std::to_string(static_cast<int>(key.kind)) + " " + std::to_string(key.byte));
+      }
+    }
+  } catch (...) {
+    ::_exit(3);
+  }
+  ::_exit(0);
+}
+
+// Runs the script in a child whose terminal is a new pty of the script's
+// rows and 80 columns, and collects what it sent, step by step.
+PtyRun runInPty(const PtyScript& script) {
+  PtyRun run;
+  int master = -1;
+  int slave = -1;
+  winsize size{static_cast<unsigned short>(script.rows), 80, 0, 0};
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    ADD_FAILURE() << "no pty";
+    return run;
+  }
+  (void)!::write(master, script.typedAhead.data(), script.typedAhead.size());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(master);
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    ::close(slave);
+    runInChild(script);
+  }
+  ::close(slave);
+  std::string sent;
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, 10000) <= 0) {
+      ADD_FAILURE() << "the child sent nothing for 10 seconds";
+      ::kill(child, SIGKILL);
+      break;
+    }
+    char buffer[4096];
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got <= 0) break;  // the child has gone and closed the pty
+    sent.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(master);
+  ::waitpid(child, &run.status, 0);
+
+  std::size_t from = 0;
+  for (std::size_t mark = sent.find(kMarkStart); mark != std::string::npos; mark = sent.find(kMarkStart, from)) {
+    run.steps.push_back(sent.substr(from, mark - from));
+    const std::size_t text = mark + kMarkStart.size();
+    const std::size_t end = std::min(sent.find(kMarkEnd, text), sent.size());
+    run.marks.push_back(sent.substr(text, end - text));
+    from = std::min(end + kMarkEnd.size(), sent.size());
+  }
+  run.steps.push_back(sent.substr(from));
+  return run;
+}
+
+PtyRun presentInPty(int rows, int spareTopRows, const std::vector<Screen>& screens) {
+  return runInPty(PtyScript{rows, spareTopRows, screens, "", 0});
+}
+
+// Whether this machine's terminal database holds the VT52.
+bool vt52Known() {
+  const char* term = std::getenv("TERM");
+  const std::string saved = term != nullptr ? term : "";
+  ::setenv("TERM", "vt52", 1);
+  const bool known = !terminalRefusal().has_value();
+  if (term != nullptr) {
+    ::setenv("TERM", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TERM");
+  }
+  return known;
+}
+
+class CursesRenderer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!vt52Known()) GTEST_SKIP() << "the terminal database has no vt52 (it comes with ncurses-base)";
+  }
+};
+
+// A screen with text at its corners and on the menu's row, the cursor at
+// the command prompt.
+Screen someScreen() {
+  Screen screen;
+  screen.write("top left");
+  screen.moveCursor(3, 2);
+  screen.write("     A B C D E F G H I J K L M N O P Q R S T U V W X Y Z   label");
+  screen.moveCursor(1, 18);
+  screen.write("enter 0..9 to change a line");
+  screen.moveCursor(73, 25);
+  screen.write("bottom");
+  screen.moveCursor(80, 24);
+  screen.put('!');
+  screen.moveCursor(7, 17);
+  return screen;
+}
+
+// Feeds the steps up to and including `last` into a terminal of the size
+// given and checks that it shows the rows of `expected` from `firstShown`.
+void expectShown(const PtyRun& run, std::size_t last, int rows, const Screen& expected, int firstShown) {
+  Vt52Screen terminal(80, rows);
+  for (std::size_t i = 0; i <= last && i < run.steps.size(); ++i) terminal.feed(run.steps[i]);
+  EXPECT_EQ(terminal.unknown, "");
+  for (int row = 1; row <= rows; ++row) {
+    EXPECT_EQ(terminal.row(row), expected.rowText(row + firstShown - 1)) << "terminal row " << row;
+  }
+  EXPECT_EQ(terminal.cursorColumn(), expected.column());
+  EXPECT_EQ(terminal.cursorRow(), std::max(1, expected.row() - firstShown + 1));
+}
+
+TEST_F(CursesRenderer, PaintsTheModelAndPutsTheCursorWhereTheModelHasIt) {
+  const Screen screen = someScreen();
+  const PtyRun run = presentInPty(25, 0, {screen});
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.steps.size(), 3u);
+  EXPECT_EQ(run.presents(), std::vector<std::string>{"0"});
+  expectShown(run, 1, 25, screen, 1);
+}
+
+TEST_F(CursesRenderer, AChangeSendsWhatChangedAndAnUnchangedScreenSendsNothing) {
+  const Screen first = someScreen();
+  Screen changed = first;
+  changed.moveCursor(40, 12);
+  changed.put('Z');
+  changed.moveCursor(7, 17);
+  Screen moved = changed;
+  moved.moveCursor(30, 20);
+  const PtyRun run = presentInPty(25, 0, {first, first, changed, changed, moved});
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.steps.size(), 7u);
+  EXPECT_EQ(run.presents(), std::vector<std::string>(5, "0"));
+
+  EXPECT_GT(run.steps[1].size(), 100u) << "the first screen is painted whole";
+  EXPECT_EQ(run.steps[2], "") << "the same screen again";
+  EXPECT_NE(run.steps[3].find('Z'), std::string::npos);
+  EXPECT_LT(run.steps[3].size(), 16u) << "one cell and the cursor's way there and back";
+  expectShown(run, 3, 25, changed, 1);
+  EXPECT_EQ(run.steps[4], "") << "the changed screen again";
+  EXPECT_LT(run.steps[5].size(), 8u) << "only the cursor moved";
+  expectShown(run, 5, 25, moved, 1);
+}
+
+TEST_F(CursesRenderer, ATerminalOf24RowsShowsTheModelFromItsSecondRow) {
+  const Screen screen = someScreen();
+  Screen cursorOnTop = screen;
+  cursorOnTop.moveCursor(5, 1);  // a row the terminal does not show: the cursor stands on its first
+  const PtyRun run = presentInPty(24, 1, {screen, cursorOnTop});
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.steps.size(), 4u);
+  expectShown(run, 1, 24, screen, 2);
+  expectShown(run, 2, 24, cursorOnTop, 2);
+}
+
+TEST_F(CursesRenderer, GivingTheTerminalBackLeavesNothingOfTheScreenInView) {
+  const PtyRun run = presentInPty(25, 0, {someScreen()});
+  ASSERT_EQ(run.status, 0);
+  Vt52Screen terminal(80, 25);
+  for (const std::string& step : run.steps) terminal.feed(step);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(terminal.row(row), std::string(80, ' ')) << "row " << row;
+}
+
+TEST_F(CursesRenderer, KeysTypedAheadAreTakenWithoutAnotherKey) {
+  // An arrow, a plain key, and Alt with x last: to tell Alt-x from a lone
+  // Escape the library reads the x ahead into its own buffer, which a wait
+  // in the operating system does not see. Such a wait would hang until the
+  // user typed again; the script types nothing more.
+  PtyScript script;
+  script.screens = {someScreen()};
+  script.typedAhead = "\x1b[B5\x1bx";
+  script.keys = 3;
+  const PtyRun run = runInPty(script);
+  ASSERT_EQ(run.status, 0) << "the child was stopped: it waited for a key that had been typed";
+  const auto key = [](Key::Kind kind, char c = 0) {
+    return std::to_string(static_cast<int>(kind)) + " " + std::to_string(static_cast<unsigned char>(c));
+  };
+  EXPECT_EQ(run.keys(), (std::vector<std::string>{key(Key::Kind::kOther), key(Key::Kind::kCharacter, '5'),
+                                                  key(Key::Kind::kOther)}));
+}
+
+}  // namespace
+}  // namespace veradozi
