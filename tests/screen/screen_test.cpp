@@ -197,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P(Screen, ChangedRows,
                                                       Screen::kAllRows},
                                            ChangeCase{"ScreenPutBackInPlaceMarksEveryRow",
                                                       [](Screen& s) {
-                                                        const Screen before = s;
+                                                        // A copy whose own changes were forgotten still counts
+                                                        // whole where it is put back.
+                                                        Screen before = s;
+                                                        before.forgetChanges();
                                                         s.put('x');
                                                         s.forgetChanges();
                                                         s = before;
