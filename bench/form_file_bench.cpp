@@ -2,6 +2,8 @@
 // through the real file system (a save's replace and a load's read).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "files/form_file.h"
@@ -48,6 +50,49 @@ void BM_FormFileOnDisk(benchmark::State& state) {
   if (readFormFile(bytes) != form) state.SkipWithError("the form came back changed");
 }
 BENCHMARK(BM_FormFileOnDisk)->Unit(benchmark::kMicrosecond);
+
+// A save of both files in a directory that holds `range(0)` other files:
+// the first save of a run reads the directory for leftovers of crashed
+// saves, the later ones of the same run do not.
+void fillDirectory(const testing::TempDirectory& directory, long count) {
+  for (long n = 0; n < count; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "other%07ld.dat", n);
+    std::ofstream(directory.path() / name).put('x');
+  }
+}
+
+void BM_LaterSaveOfARun(benchmark::State& state) {
+  testing::TempDirectory directory;
+  fillDirectory(directory, state.range(0));
+  PosixFileSystem files(directory.path().string());
+  const std::string text = formFileText(sampleForm());
+  for (auto _ : state) {
+    SaveBatch batch;
+    if (files.placeFile(batch, "form.pin", text) || files.placeFile(batch, "form.txt", text) ||
+        files.finishSave(batch)) {
+      state.SkipWithError("the file system refused the save");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_LaterSaveOfARun)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_FirstSaveOfARun(benchmark::State& state) {
+  testing::TempDirectory directory;
+  fillDirectory(directory, state.range(0));
+  const std::string text = formFileText(sampleForm());
+  for (auto _ : state) {
+    PosixFileSystem files(directory.path().string());
+    SaveBatch batch;
+    if (files.placeFile(batch, "form.pin", text) || files.placeFile(batch, "form.txt", text) ||
+        files.finishSave(batch)) {
+      state.SkipWithError("the file system refused the save");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_FirstSaveOfARun)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace veradozi

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "files/tagged_pdf.h"
 #include "platform/cp437.h"
 
 namespace veradozi {
@@ -364,47 +365,7 @@ std::optional<std::string> drawCardPdf(const Form& form, std::string_view date, 
   return std::nullopt;
 }
 
-// The number after `key` in the last part of `pdf` from `from` on: the
-// "25" of "/Root 25 0 R". Empty when the key is missing.
-std::string numberAfter(std::string_view pdf, std::size_t from, std::string_view key) {
-  const std::size_t at = pdf.find(key, from);
-  if (at == std::string_view::npos) return {};
-  std::size_t start = at + key.size();
-  while (start < pdf.size() && (pdf[start] == ' ' || pdf[start] == '\n' || pdf[start] == '\r')) ++start;
-  std::size_t end = start;
-  while (end < pdf.size() && pdf[end] >= '0' && pdf[end] <= '9') ++end;
-  return std::string(pdf.substr(start, end - start));
-}
-
 }  // namespace
-
-bool markAsTagged(std::string& pdf) {
-  const std::size_t trailer = pdf.rfind("trailer");
-  const std::size_t startxref = pdf.rfind("startxref");
-  if (trailer == std::string::npos || startxref == std::string::npos || startxref < trailer) return false;
-  const std::string size = numberAfter(pdf, trailer, "/Size"), root = numberAfter(pdf, trailer, "/Root");
-  const std::string info = numberAfter(pdf, trailer, "/Info"), previous = numberAfter(pdf, startxref, "startxref");
-  const std::string opening = "\n" + root + " 0 obj\n";
-  const std::size_t object = pdf.rfind(opening, trailer);
-  if (size.empty() || root.empty() || previous.empty() || object == std::string::npos) return false;
-  const std::size_t body = object + opening.size();
-  const std::size_t close = pdf.find(">>\nendobj", body);
-  if (close == std::string::npos || close > trailer) return false;
-
-  // The catalogue once more, as a later version of the same object, with a
-  // table of where it stands and a trailer that leads back to the first.
-  std::string catalogue = pdf.substr(body, close - body);
-  if (!pdf.ends_with("\n")) pdf += "\n";
-  const std::size_t updated = pdf.size();
-  pdf += root + " 0 obj\n" + catalogue + "   /MarkInfo << /Marked true >>\n   /Lang (en)\n>>\nendobj\n";
-  const std::size_t table = pdf.size();
-  std::array<char, 32> entry{};
-  std::snprintf(entry.data(), entry.size(), "%010zu 00000 n \n", updated);
-  pdf += "xref\n" + root + " 1\n" + entry.data() + "trailer\n<< /Size " + size + "\n   /Root " + root + " 0 R\n";
-  if (!info.empty()) pdf += "   /Info " + info + " 0 R\n";
-  pdf += "   /Prev " + previous + "\n>>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
-  return true;
-}
 
 std::optional<std::string> formCardPdf(const Form& form, std::string_view date, CardSize size, std::string& pdf,
                                        CardContrast contrast) {

@@ -107,10 +107,4 @@ std::vector<Stroke> cropMarksOf(const CardCopy& copy);
 std::optional<std::string> formCardPdf(const Form& form, std::string_view date, CardSize size, std::string& pdf,
                                        CardContrast contrast = CardContrast::shaded);
 
-// Marks a PDF that cairo has written with structure tags as a tagged PDF,
-// in the language of the card, English: an update appended to the file
-// gives its catalogue the entries cairo leaves out. False when `pdf` is not
-// a file as cairo writes it; then it is left as it was.
-bool markAsTagged(std::string& pdf);
-
 }  // namespace veradozi

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/command_failure.h"
 #include "files/form_file.h"
@@ -23,20 +24,16 @@ constexpr std::string_view kLoadPrompt = "   Load file from:         (enter file
 constexpr std::size_t kLoadPromptWidth = 67;
 constexpr int kLoadNameColumn = 20;  // two columns after the prompt's colon
 
-// A name as the listing shows it. One that would run into the next name is
-// cut, its last shown character a tilde, so one column of every slot stays
-// blank between neighbours.
-std::string listedName(const std::string& name) {
-  constexpr std::size_t kShown = kSlotWidth - 1;
-  if (name.size() <= kShown) return name;
-  return name.substr(0, kShown - 1) + "~";
-}
+constexpr std::size_t kShownWidth = kSlotWidth - 1;  // one column of every slot stays blank
 
-void listFormFiles(Platform& platform) {
+// Lists the form files and gives their names, as the directory search gave
+// them.
+std::vector<std::string> listFormFiles(Platform& platform) {
   Console& console = platform.console;
   int column = kFirstNameColumn;
   int row = kListingTop + 1;
-  for (const std::string& name : platform.files.findFiles(".pin")) {
+  std::vector<std::string> names = platform.files.findFiles(".pin");
+  for (const std::string& name : names) {
     // Past the bottom row the move does nothing, and the names follow one
     // another where the cursor stands.
     console.moveCursor(column, row);
@@ -48,9 +45,33 @@ void listFormFiles(Platform& platform) {
       ++row;
     }
   }
+  return names;
+}
+
+// The form file a typed name opens. A name the listing cut short, typed as
+// it was shown, tilde and all, opens the one listed file it was cut from;
+// when several were cut alike the name is ambiguous. Any other name opens
+// as the name rule has it.
+std::optional<Refusal> nameToOpen(const std::vector<std::string>& listed, ProgramState& state) {
+  state.PinName = loadName(state.FileName);
+  int cutAlike = 0;
+  for (const std::string& name : listed) {
+    if (name.size() <= kShownWidth || listedName(name) != state.FileName) continue;
+    if (++cutAlike == 1) assignBounded(state.PinName, name);
+  }
+  if (cutAlike > 1) {
+    state.PinName = loadName(state.FileName);
+    return ambiguousName();
+  }
+  return std::nullopt;
 }
 
 }  // namespace
+
+std::string listedName(const std::string& name) {
+  if (name.size() <= kShownWidth) return name;
+  return name.substr(0, kShownWidth - 1) + "~";
+}
 
 void loadForm(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
@@ -63,7 +84,7 @@ void loadForm(ProgramState& state, Platform& platform) {
   console.writeLine(wide);
   blankDialogueRows(console);
 
-  listFormFiles(platform);
+  const std::vector<std::string> listed = listFormFiles(platform);
 
   console.moveCursor(1, kDialogueBottom);
   console.writeLine(padded(kLoadPrompt, kLoadPromptWidth));
@@ -74,12 +95,13 @@ void loadForm(ProgramState& state, Platform& platform) {
     return;
   }
   assignBounded(state.FileName, *typed);
-  state.PinName = loadName(state.FileName);
 
   // The whole file is read before the form is touched, so a file that
   // cannot be read leaves the form as it was.
   std::string contents;
-  if (auto failure = platform.files.readFile(state.PinName, contents)) {
+  auto failure = nameToOpen(listed, state);
+  if (!failure) failure = platform.files.readFile(state.PinName, contents);
+  if (failure) {
     reportCommandFailure(platform, "Cannot load " + state.PinName + ": " + failure->text());
   } else {
     state.form = readFormFile(contents);

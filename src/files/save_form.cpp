@@ -71,11 +71,15 @@ void saveForm(ProgramState& state, Platform& platform) {
 
   // What was written is on the disk once its directories are flushed, each
   // once. One message is enough: a flush that fails after a failed file is
-  // not reported as well.
+  // not reported as well. Both files are new and whole by then; only the
+  // renames may not yet be on the disk.
   SaveBatch batch;
   const bool written = writeBoth(state, platform, batch);
   auto unflushed = platform.files.finishSave(batch);
-  if (written && unflushed) reportSaveFailure(platform, unflushed->name, unflushed->failure.text());
+  if (written && unflushed) {
+    reportCommandFailure(platform, "Saved " + unflushed->name +
+                                       ", but the directory could not be flushed: " + unflushed->failure.text());
+  }
 }
 
 }  // namespace veradozi

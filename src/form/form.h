@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ struct ProgramState {
   std::string CodeWord;   // enterCodeWord: 4 to 26 distinct capitals; read by askLineEntry, changeLine
   std::string WideSet;    // newForm: the 148-character pool of set 6; read by askLineEntry
   std::string LabelPool;  // newForm: the 34 decoy labels, 6 characters each; read by newForm
+  // From the command line: how long the form screen waits for a key before
+  // it locks; zero, as unless asked for, never. Read by showForm.
+  std::chrono::milliseconds lockAfter{0};
 
   // The key that chooses the command, stored by showForm from the menu;
   // enterCodeWord and then runProgram set it before the first menu.

@@ -50,6 +50,25 @@ std::optional<int> chooseSet(Console& console, const std::string& message) {
   return choice;
 }
 
+// Asks for the passcode under the chosen set's name; nothing after Escape.
+// Once the passcode is read its echo is blanked, so it is left on no screen
+// that follows: a long one runs on past the dialogue area, where neither the
+// set menu nor the form screen draws.
+std::optional<std::string> askPasscode(Console& console, const std::string& setName) {
+  const std::string prompt = "Enter Passcode: ";
+  blankDialogueRows(console);
+  console.moveCursor(kPassPromptColumn, dialogueRow(kPromptOffset));
+  console.writeLine("Characters:  " + setName);
+  console.moveCursor(kPassPromptColumn, dialogueRow(kPasscodeOffset));
+  console.writeText(prompt);
+  std::optional<std::string> passcode = console.readCancellableLine(kStringLength);
+  if (passcode) {
+    console.moveCursor(kPassPromptColumn + static_cast<int>(prompt.size()), dialogueRow(kPasscodeOffset));
+    console.writeText(std::string(passcode->size(), ' '));
+  }
+  return passcode;
+}
+
 // What is wrong with the typed passcode, or empty text when it is accepted.
 std::string passcodeProblem(const ProgramState& state) {
   if (!belongsToSet(state.Passcode, state.CharSet)) return kNotInSet;
@@ -94,7 +113,6 @@ bool askLineEntry(ProgramState& state, Platform& platform) {
   // The new label stands in the form at once, in place of the old one.
   console.moveCursor(kLabelColumn, lineRow);
   console.writeLine(state.Label);
-
   std::string SetMenuMessage = kNoMessage;
   for (;;) {
     const std::optional<int> choice = chooseSet(console, SetMenuMessage);
@@ -102,12 +120,7 @@ bool askLineEntry(ProgramState& state, Platform& platform) {
     assignBounded(state.CharSet, setPool(*choice, state));
     assignBounded(state.SetName, menuSet(*choice).SetName);
 
-    blankDialogueRows(console);
-    console.moveCursor(kPassPromptColumn, dialogueRow(kPromptOffset));
-    console.writeLine("Characters:  " + state.SetName);
-    console.moveCursor(kPassPromptColumn, dialogueRow(kPasscodeOffset));
-    console.writeText("Enter Passcode: ");
-    std::optional<std::string> passcode = console.readCancellableLine(kStringLength);
+    std::optional<std::string> passcode = askPasscode(console, state.SetName);
     if (!passcode) return cancel();
     storeSecret(state.Passcode, *passcode, kStringLength);
     wipe(*passcode);

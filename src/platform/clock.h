@@ -1,6 +1,8 @@
-// Today's date from the system clock, in local time.
+// Today's date from the system clock, in local time, and a pause of a
+// given length.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace veradozi {
@@ -16,11 +18,14 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual Date currentDate() = 0;
+  // Returns once `length` has passed; a signal does not cut it short.
+  virtual void pause(std::chrono::milliseconds length) = 0;
 };
 
 class SystemClock final : public Clock {
  public:
   Date currentDate() override;
+  void pause(std::chrono::milliseconds length) override;
 };
 
 }  // namespace veradozi

@@ -10,13 +10,14 @@
 namespace veradozi {
 
 // A name as the disk stores it: each byte becomes the UTF-8 encoding of its
-// code page 437 glyph, so that shownName gives the name back. Printable
-// ASCII is unchanged.
+// code page 437 glyph, so that shownName gives the name back (bytes 1 to 31,
+// which no key types, come back as "?"). Printable ASCII is unchanged.
 std::string diskName(std::string_view shown);
 
 // A disk name as the screen shows it: each UTF-8 character becomes its code
-// page 437 byte. A character the code page lacks, a control character and
-// each byte that is not part of a well-formed UTF-8 character become "?".
+// page 437 byte. A character the code page lacks, one whose byte is below 32
+// (which no key types), a control character and each byte that is not part
+// of a well-formed UTF-8 character become "?".
 std::string shownName(std::string_view disk);
 
 }  // namespace veradozi

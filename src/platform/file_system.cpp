@@ -2,14 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -56,52 +59,130 @@ bool unnamedFilesUnsupported(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
 }
 
-// The system follows a link that stands in a directory everyone may write
-// and that keeps its files to their owners (the sticky bit, as /tmp) only
-// when the link belongs to the user or to the directory's owner: a link
-// planted there by someone else could aim a save at any of the user's
-// files.
+// A directory that everyone may write and that keeps its files to their
+// owners (the sticky bit, as /tmp): there another user may plant a file or a
+// link under any name.
+bool isShared(const struct stat& directory) {
+  return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+}
+
+// The system follows a link that stands in a shared directory only when the
+// link belongs to the user or to the directory's owner: a link planted there
+// by someone else could aim a save at any of the user's files.
 bool mayFollow(const struct stat& link, const struct stat& directory) {
-  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
-  return !shared || link.st_uid == ::geteuid() || link.st_uid == directory.st_uid;
+  return !isShared(directory) || link.st_uid == ::geteuid() || link.st_uid == directory.st_uid;
 }
 
-// The file a name finally stands for: a symbolic link is followed to its
-// target, also to a target that does not exist yet, which the write then
-// creates. Every link on the way must pass mayFollow. Gives 0 or the
-// system's error number.
-int followLinks(std::string& path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
-    struct stat directory {};
-    if (::stat(directoryOf(path).c_str(), &directory) != 0) return errno;
-    if (!mayFollow(info, directory)) return EACCES;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) return errno;
-    target.resize(static_cast<std::size_t>(length));
-    if (target.empty() || target.front() != '/') target = directoryOf(path) + "/" + target;
-    path = std::move(target);
+// A path as the parts between its slashes ("." parts left out), and whether
+// it starts at the root.
+struct PathParts {
+  bool absolute = false;
+  std::vector<std::string> parts;
+
+  std::string joined() const {
+    std::string path = absolute ? "/" : "";
+    for (std::size_t i = 0; i < parts.size(); ++i) path += (i == 0 ? "" : "/") + parts[i];
+    return path.empty() ? "." : path;
   }
-  return ELOOP;
+  // One directory up. The parts so far are real directories, never links,
+  // so going up by name goes where the system would.
+  void up() {
+    if (!parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else if (!absolute) {
+      parts.emplace_back("..");
+    }
+  }
+};
+
+std::vector<std::string> partsOf(std::string_view path) {
+  std::vector<std::string> parts;
+  for (std::size_t at = 0; at <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', at), path.size());
+    const std::string_view part = path.substr(at, slash - at);
+    if (!part.empty() && part != ".") parts.emplace_back(part);
+    at = slash + 1;
+  }
+  return parts;
 }
 
-// Permission bits for a file that replaces none: read and write for the
-// owner alone, less what the process's file creation mask takes away.
-mode_t newFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0600 & ~mask);
+// Goes through the link `link` found at the end of `done`: checks it may be
+// followed from its directory, then puts the parts of its target before the
+// parts still to go (`rest`, the next one last). Gives 0 or the error number.
+int throughLink(const std::string& link, const struct stat& info, PathParts& done, std::vector<std::string>& rest) {
+  struct stat directory {};
+  if (::stat(done.joined().c_str(), &directory) != 0) return errno;
+  if (!mayFollow(info, directory)) return EACCES;
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+  if (length < 0) return errno;
+  if (length == 0) return ENOENT;
+  target.resize(static_cast<std::size_t>(length));
+  if (target.front() == '/') done = PathParts{true, {}};
+  const std::vector<std::string> parts = partsOf(target);
+  rest.insert(rest.end(), parts.rbegin(), parts.rend());
+  return 0;
 }
 
-// Gives a replacing file the owner and group of the file it replaces, as far
-// as the system lets this process: the group alone when the owner cannot be
-// given away, neither when the group cannot either. The permission bits are
-// set afterwards in any case.
-void keepOwner(int fd, const struct stat& old) {
-  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
-  if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return;
+// The file a name finally stands for, with every symbolic link in every part
+// of it followed, also a last one whose target does not exist yet (the
+// write then creates it). Every link on the way must pass mayFollow. Where a
+// part is missing or not a directory, the rest is left as written, for the
+// system to refuse. Gives 0 or the system's error number.
+int followLinks(std::string& path) {
+  PathParts done{!path.empty() && path.front() == '/', {}};
+  std::vector<std::string> rest = partsOf(path);
+  std::reverse(rest.begin(), rest.end());
+  for (int hops = 0; !rest.empty();) {
+    std::string part = std::move(rest.back());
+    rest.pop_back();
+    if (part == "..") {
+      done.up();
+      continue;
+    }
+    done.parts.push_back(std::move(part));
+    const std::string here = done.joined();
+    struct stat info {};
+    if (::lstat(here.c_str(), &info) != 0 || !(S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode))) {
+      done.parts.insert(done.parts.end(), rest.rbegin(), rest.rend());
+      break;
+    }
+    if (!S_ISLNK(info.st_mode)) continue;
+    done.parts.pop_back();
+    if (++hops > 40) return ELOOP;
+    if (const int error = throughLink(here, info, done, rest); error != 0) return error;
+  }
+  path = done.joined();
+  return 0;
+}
+
+// Opens a path that followLinks has made free of links, refusing to follow
+// one that appeared there since (ELOOP), where the kernel can tell. A kernel
+// without the call says ENOSYS; a container's filter that blocks it says
+// EPERM, which an open for reading never means otherwise.
+int openWithoutLinks(const std::string& path, int flags) {
+  open_how how{};
+  how.flags = static_cast<__u64>(static_cast<unsigned>(flags | O_CLOEXEC));
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+  return ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW);
+}
+
+// The permission bits a new file is made with, less the process's file
+// creation mask: read and write for its owner alone.
+constexpr mode_t kNewFileMode = 0600;
+
+// Gives a file that has just replaced another the owner, group and
+// permission bits of the one it replaced, as far as the system lets this
+// process and the file system holds them: the group alone when the owner
+// cannot be given away. The set-user-ID and set-group-ID bits are not kept.
+// A refusal leaves the file for its owner alone, so none is a failure.
+void keepOwnerAndMode(const FileCalls& calls, int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Neither could be given: the file stays the user's own.
+  }
+  (void)calls.changeMode(fd, static_cast<mode_t>(old.st_mode & 01777));
 }
 
 // Writes every byte, going on after a partial write; a write that places
@@ -159,26 +240,40 @@ bool isTemporaryName(std::string_view name) {
          name.substr(0, PosixFileSystem::kTemporaryPrefix.size()) == PosixFileSystem::kTemporaryPrefix;
 }
 
-// Removes the hidden new files that a crashed save left in a directory.
-// One that a running save holds locked is that save's and stays; the name is
-// removed only while it still stands for the very file that was locked.
+// Removes the hidden file `name` if it is what a crashed save of this user
+// left behind: an ordinary file of the user's that no running save holds
+// locked. The name is removed only while it still stands for the very file
+// that was locked. Gives whether it was removed.
+bool removeLeftover(int directory, const char* name) {
+  struct stat named {};
+  if (::fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return false;
+  Descriptor fd{::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (fd.get() < 0) return false;
+  struct stat held {};
+  if (::fstat(fd.get(), &held) != 0 || held.st_dev != named.st_dev || held.st_ino != named.st_ino) return false;
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  struct stat still {};
+  if (::fstatat(directory, name, &still, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (still.st_dev != held.st_dev || still.st_ino != held.st_ino) return false;
+  return ::unlinkat(directory, name, 0) == 0;
+}
+
+// Removes the hidden new files that crashed saves of this user left in a
+// directory, at most kSweepLimit of them.
 void sweepLeftovers(int directory) {
   Descriptor listing{::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (listing.get() < 0) return;
   DIR* dir = ::fdopendir(listing.get());
   if (dir == nullptr) return;
   listing.release();  // closed with the directory stream
-  while (const dirent* entry = ::readdir(dir)) {
+  int removed = 0;
+  while (removed < PosixFileSystem::kSweepLimit) {
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
     if (!isTemporaryName(entry->d_name)) continue;
     if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
-    Descriptor fd{::openat(directory, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    if (fd.get() < 0) continue;
-    struct stat held {};
-    if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    struct stat named {};
-    if (::fstatat(directory, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) ::unlinkat(directory, entry->d_name, 0);
+    if (removeLeftover(directory, entry->d_name)) ++removed;
   }
   ::closedir(dir);
 }
@@ -195,9 +290,9 @@ int openUnnamedLocked(const FileCalls& calls, int directory, mode_t mode) {
 // it cannot. A sweep of another save may take the name away between the
 // creation and the lock: then the file has no name left, and another is
 // made.
-int createNamedLocked(int directory, mode_t mode, std::string& name) {
+int createNamedLocked(int directory, mode_t mode, std::string& made) {
   for (int tries = 0; tries < 100; ++tries) {
-    name = temporaryName();
+    const std::string name = temporaryName();
     Descriptor fd{::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode)};
     if (fd.get() < 0) {
       if (errno == EEXIST) continue;
@@ -211,45 +306,35 @@ int createNamedLocked(int directory, mode_t mode, std::string& name) {
       return -1;
     }
     if (info.st_nlink == 0) continue;
+    made = name;
     return fd.release();
   }
   errno = EEXIST;
   return -1;
 }
 
-// Gives the unnamed file `fd` the hidden name `name`. Without the right to
-// link a descriptor directly, the link goes through the process's own view
-// of its descriptors. Gives 0 or the error number.
-int linkUnnamed(int fd, int directory, std::string& name) {
+// Gives the unnamed file `fd` a hidden name, set in `made` once it has it.
+// Without the right to link a descriptor directly, the link goes through
+// the process's own view of its descriptors. Gives 0 or the error number.
+int linkUnnamed(int fd, int directory, std::string& made) {
   for (int tries = 0; tries < 100; ++tries) {
-    name = temporaryName();
-    if (::linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-    if (errno == EEXIST) continue;
+    const std::string name = temporaryName();
+    bool linked = ::linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) == 0;
+    if (!linked && errno == EEXIST) continue;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (!linked) linked = ::linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (linked) {
+      made = name;
+      return 0;
+    }
     if (errno != EEXIST) return errno;
   }
   return EEXIST;
 }
 
-// The one name in the directory of `path` that differs from its own only in
-// letter case; nothing when there is none or more than one.
-std::optional<std::string> nameIgnoringCase(const std::string& path) {
-  const std::string directory = directoryOf(path);
-  const std::string base = baseOf(path);
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  int matches = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (equalIgnoringCase(entry->d_name, base) && ++matches == 1) found = entry->d_name;
-  }
-  ::closedir(dir);
-  if (matches != 1) return std::nullopt;
-  return directory + "/" + *found;
-}
-
 }  // namespace
+
+Refusal ambiguousName() { return Refusal{failure_code::kFileNotFound, "Ambiguous file name"}; }
 
 std::optional<Refusal> FileSystem::replaceFile(const std::string& name, std::string_view contents) {
   SaveBatch batch;
@@ -267,7 +352,8 @@ FileCalls FileCalls::system() {
       [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); },
       [](int fd) { return ::fsync(fd); },
       [](int directory, const char* from, const char* to) { return ::renameat(directory, from, directory, to); },
-      [](int directory, mode_t mode) { return ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); }};
+      [](int directory, mode_t mode) { return ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); },
+      [](int fd, mode_t mode) { return ::fchmod(fd, mode); }};
 }
 
 PosixFileSystem::PosixFileSystem(std::string directory, FileCalls calls, Names names)
@@ -283,83 +369,131 @@ std::string PosixFileSystem::pathOf(const std::string& name) const {
   return directory_ + "/" + disk;
 }
 
-std::optional<Refusal> PosixFileSystem::placeFile(SaveBatch& batch, const std::string& name,
-                                                  std::string_view contents) {
+// Where a file of a save goes: its directory, held open, its name there, and
+// the file it replaces, if any.
+struct PosixFileSystem::Target {
+  std::string directoryPath;
+  std::string base;
+  Descriptor directory;
+  bool replacing = false;
+  struct stat old {};
+};
+
+// The new file of a save while it is written: its descriptor, and its hidden
+// name once it has one.
+struct PosixFileSystem::NewFile {
+  Descriptor fd;
+  std::string name;
+};
+
+namespace {
+
+// Whether the save may replace the file that `target` names.
+std::optional<Refusal> mayReplace(const PosixFileSystem::Target& target) {
+  const struct stat& old = target.old;
+  if (S_ISDIR(old.st_mode)) return failureOf(EISDIR);
+  if (!S_ISREG(old.st_mode)) return notAnOrdinaryFile();
+  struct stat directory {};
+  if (::fstat(target.directory.get(), &directory) != 0) return failureOf(errno);
+  if (isShared(directory) && old.st_uid != ::geteuid()) return Refusal{1, "the file belongs to another user"};
+  // The rename would replace a file whatever its own permissions say. A
+  // file nobody may write is left as it is even by the superuser, as rm
+  // asks before it removes one; one the user may not write is left too.
+  if ((old.st_mode & 0222) == 0) return failureOf(EACCES);
+  if (::faccessat(target.directory.get(), target.base.c_str(), W_OK, AT_EACCESS) != 0) return failureOf(errno);
+  return std::nullopt;
+}
+
+// Writes the whole of `contents` to the new file and flushes it to the
+// disk; `written` tells which file it is. Gives 0 or the error number.
+int fill(const FileCalls& calls, int fd, std::string_view contents, struct stat& written) {
+  if (const int error = writeAll(calls, fd, contents); error != 0) return error;
+  // A failed flush is not tried again: the pages it could not write may
+  // already be marked clean, so a second try could wrongly succeed.
+  if (calls.fsync(fd) != 0) return errno;
+  if (::fstat(fd, &written) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
+std::optional<Refusal> PosixFileSystem::findTarget(const std::string& name, Target& target) const {
   std::string path = pathOf(name);
   if (const int error = followLinks(path); error != 0) return failureOf(error);
-  const std::string directoryPath = directoryOf(path);
-  const std::string base = baseOf(path);
-
-  mode_t mode = newFileMode();
-  struct stat old {};
-  const bool replacing = ::stat(path.c_str(), &old) == 0;
-  if (replacing) {
-    if (S_ISDIR(old.st_mode)) return failureOf(EISDIR);
-    if (!S_ISREG(old.st_mode)) return notAnOrdinaryFile();
-    // The rename would replace a file whatever its own permissions say; a
-    // file the user may not write is left as it is.
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return failureOf(errno);
-    mode = static_cast<mode_t>(old.st_mode & 07777);
-  }
-
-  Descriptor directory{::open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (directory.get() < 0) {
+  target.directoryPath = directoryOf(path);
+  target.base = baseOf(path);
+  target.directory = Descriptor{openWithoutLinks(target.directoryPath, O_RDONLY | O_DIRECTORY)};
+  if (target.directory.get() < 0) {
     const int error = errno;
     return failureOf(error, error == ENOENT);
   }
-  if (std::find(batch.swept.begin(), batch.swept.end(), directoryPath) == batch.swept.end()) {
-    sweepLeftovers(directory.get());
-    batch.swept.push_back(directoryPath);
-  }
+  target.replacing = ::fstatat(target.directory.get(), target.base.c_str(), &target.old, AT_SYMLINK_NOFOLLOW) == 0;
+  return target.replacing ? mayReplace(target) : std::nullopt;
+}
 
-  // The new file, written in full and flushed; it is given a hidden name
-  // only now, if it had none, and then renamed into place.
-  struct stat written {};
-  std::string temporary;
-  auto fill = [&](int fd) -> int {
-    if (replacing) keepOwner(fd, old);
-    if (::fchmod(fd, mode) != 0) return errno;
-    if (const int error = writeAll(calls_, fd, contents); error != 0) return error;
-    // A failed flush is not tried again: the pages it could not write may
-    // already be marked clean, so a second try could wrongly succeed.
-    if (calls_.fsync(fd) != 0) return errno;
-    if (::fstat(fd, &written) != 0) return errno;
-    return 0;
-  };
+// The first save of a run in a directory takes away what crashes left there;
+// the later ones do not read the directory again.
+void PosixFileSystem::sweepOnce(int directory) {
+  struct stat info {};
+  if (::fstat(directory, &info) != 0) return;
+  const FileIdentity identity{info.st_dev, info.st_ino};
+  if (std::find(swept_.begin(), swept_.end(), identity) != swept_.end()) return;
+  swept_.push_back(identity);
+  sweepLeftovers(directory);
+}
 
-  Descriptor fd{openUnnamedLocked(calls_, directory.get(), mode)};
-  if (fd.get() >= 0) {
-    if (const int error = fill(fd.get()); error != 0) return failureOf(error);
-    // A system that cannot name the file after all gets a named one.
-    if (const int error = linkUnnamed(fd.get(), directory.get(), temporary); error != 0) {
-      if (error != EPERM && error != ENOENT && error != EOPNOTSUPP) return failureOf(error);
-      temporary.clear();
-      fd = Descriptor{};
-    }
+// Makes the new file, written in full and flushed, with a hidden name in the
+// target's directory: a file without a name is named only now; a system
+// that cannot name it after all gets a named one, written again.
+int PosixFileSystem::writeNewFile(const Target& target, std::string_view contents, NewFile& file,
+                                  struct stat& written) const {
+  const int directory = target.directory.get();
+  file.fd = Descriptor{openUnnamedLocked(calls_, directory, kNewFileMode)};
+  if (file.fd.get() >= 0) {
+    if (const int error = fill(calls_, file.fd.get(), contents, written); error != 0) return error;
+    const int error = linkUnnamed(file.fd.get(), directory, file.name);
+    if (error != EPERM && error != ENOENT && error != EOPNOTSUPP) return error;
   } else if (!unnamedFilesUnsupported(errno)) {
-    return failureOf(errno);
+    return errno;
   }
-  if (fd.get() < 0) {
-    fd = Descriptor{createNamedLocked(directory.get(), mode, temporary)};
-    if (fd.get() < 0) return failureOf(errno);
-    if (const int error = fill(fd.get()); error != 0) {
-      ::unlinkat(directory.get(), temporary.c_str(), 0);
-      return failureOf(error);
-    }
-  }
-  if (calls_.rename(directory.get(), temporary.c_str(), base.c_str()) != 0) {
+  file.fd = Descriptor{createNamedLocked(directory, kNewFileMode, file.name)};
+  if (file.fd.get() < 0) return errno;
+  const int error = fill(calls_, file.fd.get(), contents, written);
+  if (error != 0) ::unlinkat(directory, file.name.c_str(), 0);
+  return error;
+}
+
+// Renames the new file over the target. Only once it is in place does it
+// take the old file's owner and mode, so that until then nobody else may
+// read it by its hidden name.
+int PosixFileSystem::putInPlace(const Target& target, NewFile& file) const {
+  const int directory = target.directory.get();
+  if (calls_.rename(directory, file.name.c_str(), target.base.c_str()) != 0) {
     const int error = errno;
-    ::unlinkat(directory.get(), temporary.c_str(), 0);
-    return failureOf(error);
+    ::unlinkat(directory, file.name.c_str(), 0);
+    return error;
   }
+  if (target.replacing) keepOwnerAndMode(calls_, file.fd.get(), target.old);
   // The contents are on the disk since the flush; the close gives up the
   // lock, now that the hidden name is gone.
-  fd.close();
+  file.fd.close();
+  return 0;
+}
+
+std::optional<Refusal> PosixFileSystem::placeFile(SaveBatch& batch, const std::string& name,
+                                                  std::string_view contents) {
+  Target target;
+  if (auto refusal = findTarget(name, target)) return refusal;
+  sweepOnce(target.directory.get());
+  NewFile file;
+  struct stat written {};
+  if (const int error = writeNewFile(target, contents, file, written); error != 0) return failureOf(error);
+  if (const int error = putInPlace(target, file); error != 0) return failureOf(error);
 
   batch.placed.push_back(FileIdentity{written.st_dev, written.st_ino});
   const bool known = std::any_of(batch.unflushed.begin(), batch.unflushed.end(),
-                                 [&](const SaveBatch::Directory& d) { return d.path == directoryPath; });
-  if (!known) batch.unflushed.push_back({directoryPath, name});
+                                 [&](const SaveBatch::Directory& d) { return d.path == target.directoryPath; });
+  if (!known) batch.unflushed.push_back({target.directoryPath, name});
   return std::nullopt;
 }
 
@@ -374,7 +508,11 @@ bool PosixFileSystem::replacesPlaced(const SaveBatch& batch, const std::string& 
 
 std::optional<Refusal> PosixFileSystem::createFile(const std::string& name, std::string_view contents) {
   const std::string path = pathOf(name);
-  Descriptor directory{::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  // The directory is reached as for a save, every link on the way judged;
+  // the name itself is never followed.
+  std::string directoryPath = directoryOf(path);
+  if (const int error = followLinks(directoryPath); error != 0) return failureOf(error);
+  Descriptor directory{openWithoutLinks(directoryPath, O_RDONLY | O_DIRECTORY)};
   if (directory.get() < 0) {
     const int error = errno;
     return failureOf(error, error == ENOENT);
@@ -384,7 +522,7 @@ std::optional<Refusal> PosixFileSystem::createFile(const std::string& name, std:
   if (::fstatat(directory.get(), base.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return failureOf(EEXIST);
 
   std::string temporary;
-  Descriptor fd{createNamedLocked(directory.get(), newFileMode(), temporary)};
+  Descriptor fd{createNamedLocked(directory.get(), kNewFileMode, temporary)};
   if (fd.get() < 0) return failureOf(errno);
   int error = writeAll(calls_, fd.get(), contents);
   if (error == 0 && calls_.fsync(fd.get()) != 0) error = errno;
@@ -399,7 +537,7 @@ std::optional<Refusal> PosixFileSystem::createFile(const std::string& name, std:
     return failureOf(error);
   }
   fd.close();
-  if (const int flushed = syncDirectory(calls_, directoryOf(path)); flushed != 0) return failureOf(flushed);
+  if (const int flushed = syncDirectory(calls_, directoryPath); flushed != 0) return failureOf(flushed);
   return std::nullopt;
 }
 
@@ -414,31 +552,63 @@ std::optional<FileFailure> PosixFileSystem::finishSave(SaveBatch& batch) {
   return first;
 }
 
-std::optional<Refusal> PosixFileSystem::readFile(const std::string& name, std::string& contents) {
-  const std::string path = pathOf(name);
-  std::string opened = path;
+// When no file has the name at the end of `path`: the one file of its
+// directory whose name the directory search shows as that name, or else the
+// one whose name differs from it only in letter case. In a shared directory
+// only the user's own files count. On success `path` names that file.
+std::optional<Refusal> PosixFileSystem::listedFileOf(std::string& path) const {
+  const std::string directory = directoryOf(path);
+  const std::string wanted = shown(baseOf(path));
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return failureOf(ENOENT, directoryMissing(ENOENT, path));
   struct stat info {};
-  bool found = ::stat(opened.c_str(), &info) == 0;
-  if (!found && errno == ENOENT) {
-    if (auto other = nameIgnoringCase(path)) {
-      opened = *other;
-      found = ::stat(opened.c_str(), &info) == 0;
+  const bool shared = ::fstat(::dirfd(dir), &info) == 0 && isShared(info);
+  std::vector<std::string> asListed, otherCase;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string listed = shown(entry->d_name);
+    if (!equalIgnoringCase(listed, wanted)) continue;
+    struct stat file {};
+    if (shared &&
+        (::fstatat(::dirfd(dir), entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || file.st_uid != ::geteuid())) {
+      continue;
     }
+    (listed == wanted ? asListed : otherCase).emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  const std::vector<std::string>& found = asListed.empty() ? otherCase : asListed;
+  if (found.empty()) return failureOf(ENOENT);
+  if (found.size() > 1) return ambiguousName();
+  path = directory + "/" + found.front();
+  return std::nullopt;
+}
+
+// The path of the ordinary file that `name` stands for, links followed.
+std::optional<Refusal> PosixFileSystem::whichFile(const std::string& name, std::string& path) const {
+  path = pathOf(name);
+  if (const int error = followLinks(path); error != 0) return failureOf(error);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno != ENOENT) return failureOf(errno, directoryMissing(errno, path));
+    if (auto refusal = listedFileOf(path)) return refusal;
+    if (const int error = followLinks(path); error != 0) return failureOf(error);
+    if (::lstat(path.c_str(), &info) != 0) return failureOf(errno, directoryMissing(errno, path));
   }
   // What is not an ordinary file is not even opened: opening a pipe wakes
   // whoever waits to write into it, and opening some devices does things.
-  if (found && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-    return notAnOrdinaryFile();
-  }
+  if (S_ISDIR(info.st_mode)) return failureOf(EISDIR);
+  if (!S_ISREG(info.st_mode)) return notAnOrdinaryFile();
+  return std::nullopt;
+}
+
+std::optional<Refusal> PosixFileSystem::readFile(const std::string& name, std::string& contents,
+                                                 FileIdentity& identity) {
+  std::string path;
+  if (auto refusal = whichFile(name, path)) return refusal;
   // Not blocked by a pipe that has no writer, should one take the file's
   // place meanwhile.
-  Descriptor fd{::open(opened.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-  if (fd.get() < 0) {
-    const int error = errno;
-    return failureOf(error, directoryMissing(error, path));
-  }
-  if (::fstat(fd.get(), &info) != 0) return failureOf(errno);
-  if (S_ISDIR(info.st_mode)) return failureOf(EISDIR);
+  Descriptor fd{openWithoutLinks(path, O_RDONLY | O_NONBLOCK)};
+  struct stat info {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) return failureOf(errno);
   if (!S_ISREG(info.st_mode)) return notAnOrdinaryFile();
 
   // The size says how much there is to read; a file that shrinks meanwhile
@@ -447,16 +617,15 @@ std::optional<Refusal> PosixFileSystem::readFile(const std::string& name, std::s
   std::size_t got = 0;
   while (got < text.size()) {
     const ssize_t placed = ::read(fd.get(), text.data() + got, text.size() - got);
-    if (placed < 0) {
-      if (errno == EINTR) continue;
-      return failureOf(errno);
-    }
+    if (placed < 0 && errno == EINTR) continue;
+    if (placed < 0) return failureOf(errno);
     if (placed == 0) break;
     got += static_cast<std::size_t>(placed);
   }
   text.resize(got);
   if (const int error = fd.close(); error != 0) return failureOf(error);
   contents = std::move(text);
+  identity = FileIdentity{info.st_dev, info.st_ino};
   return std::nullopt;
 }
 

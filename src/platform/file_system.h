@@ -6,6 +6,7 @@
 // system refuses, is the caller's business.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -38,8 +39,10 @@ struct SaveBatch {
   };
   std::vector<FileIdentity> placed;
   std::vector<Directory> unflushed;
-  std::vector<std::string> swept;  // directories already rid of leftover temporary files
 };
+
+// The refusal when a name stands for several files alike.
+Refusal ambiguousName();
 
 // A refusal and the name of the file it concerns.
 struct FileFailure {
@@ -82,10 +85,19 @@ class FileSystem {
   virtual std::optional<FileFailure> finishSave(SaveBatch& batch) = 0;
 
   // Reads the whole ordinary file `name` into `contents`, which is left
-  // alone on a failure. When no file has exactly that name, the one file of
-  // its directory whose name differs only in letter case is read; with
-  // several such files, none is.
-  virtual std::optional<Refusal> readFile(const std::string& name, std::string& contents) = 0;
+  // alone on a failure, and gives which file it was in `identity`. When no
+  // file has exactly that name, the one file of its directory that the
+  // directory search lists under that name is read (a name the disk holds
+  // in characters the program lacks, listed with "?" for them), or else the
+  // one whose name differs only in letter case; with several such files,
+  // none is ("Ambiguous file name"). In a directory that everyone may write
+  // and that has the sticky bit, only the user's own files stand in so.
+  virtual std::optional<Refusal> readFile(const std::string& name, std::string& contents,
+                                          FileIdentity& identity) = 0;
+  std::optional<Refusal> readFile(const std::string& name, std::string& contents) {
+    FileIdentity ignored;
+    return readFile(name, contents, ignored);
+  }
 
   // The ordinary files of the working directory whose names end in
   // `extension` (".pin"), in any letter case, sorted by name. Hidden files
@@ -104,6 +116,9 @@ struct FileCalls {
   // Opens a new file without a name in `directory`, for writing; a file
   // system that has no such files refuses, and a named one is used instead.
   std::function<int(int directory, mode_t mode)> openUnnamed;
+  // Gives a replacing file, once in place, the permission bits of the file
+  // it replaced.
+  std::function<int(int fd, mode_t mode)> changeMode;
 
   static FileCalls system();
 };
@@ -114,16 +129,19 @@ struct FileCalls {
 // random hidden name (kTemporaryPrefix). Every write is checked, the new
 // file is flushed to the disk, given a hidden name if it had none, and
 // renamed over the old one; the directory is flushed so the rename itself
-// survives a power cut. While it is written the new file is locked, and a
-// save removes the hidden files of its directory that nobody holds locked:
-// what a crash left behind.
+// survives a power cut. While it is written the new file is locked and for
+// the user alone (0600, less the creation mask). The first save in a
+// directory removes the user's own hidden files there that nobody holds
+// locked (what a crash left behind), at most kSweepLimit of them.
 //
-// A replaced file keeps its permission bits and, as far as the system
-// allows, its owner; a new one is for its owner alone (0600, less the
-// creation mask). A name that is a symbolic link is written through to the
-// link's target, but only where the system itself would follow the link: a
-// link in a directory that everyone may write and that has the sticky bit
-// is followed only when it belongs to the user or to the directory's owner.
+// A replaced file keeps its owner and permission bits, as far as the system
+// allows, from the moment it is in place; it loses the set-user-ID and
+// set-group-ID bits. A new one is for its owner alone. A file with no write
+// permission at all is refused, whoever the user, and so is one the user may
+// not write. Where everyone may write a directory and it has the sticky bit
+// (as /tmp), a file of another user is never replaced, and a symbolic link
+// there, in any part of a name, is followed only when it belongs to the user
+// or to the directory's owner, as the kernel's protected-links rule has it.
 // After a failure the new file is removed and the old one is untouched.
 class PosixFileSystem final : public FileSystem {
  public:
@@ -144,7 +162,8 @@ class PosixFileSystem final : public FileSystem {
   // its name by a rename that refuses to replace anything.
   std::optional<Refusal> createFile(const std::string& name, std::string_view contents) override;
   std::optional<FileFailure> finishSave(SaveBatch& batch) override;
-  std::optional<Refusal> readFile(const std::string& name, std::string& contents) override;
+  using FileSystem::readFile;
+  std::optional<Refusal> readFile(const std::string& name, std::string& contents, FileIdentity& identity) override;
   std::vector<std::string> findFiles(std::string_view extension) override;
 
   // The most of a file that is read. A form file is a few hundred bytes;
@@ -154,14 +173,27 @@ class PosixFileSystem final : public FileSystem {
   // prefix and six random letters or digits. The leading full stop keeps
   // them out of the directory search.
   static constexpr std::string_view kTemporaryPrefix = ".veradozi-";
+  // The most leftovers one save removes: a directory that holds more, or
+  // is stuffed with such names, costs a save no more than that.
+  static constexpr int kSweepLimit = 100;
+
+  struct Target;
+  struct NewFile;
 
  private:
   std::string pathOf(const std::string& name) const;
   std::string shown(const std::string& diskName) const;
+  std::optional<Refusal> findTarget(const std::string& name, Target& target) const;
+  void sweepOnce(int directory);
+  int writeNewFile(const Target& target, std::string_view contents, NewFile& file, struct stat& written) const;
+  int putInPlace(const Target& target, NewFile& file) const;
+  std::optional<Refusal> whichFile(const std::string& name, std::string& path) const;
+  std::optional<Refusal> listedFileOf(std::string& path) const;
 
   std::string directory_;
   FileCalls calls_;
   Names names_;
+  std::vector<FileIdentity> swept_;  // directories whose leftovers this run has removed
 };
 
 }  // namespace veradozi

@@ -13,9 +13,10 @@ namespace veradozi {
 // hang-up, quit), a resize, the suspend key and the continue after it.
 inline constexpr std::array<int, 7> kCaughtSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
 
-// Ignored for the whole run: output to a print spooler that has gone away is
-// a failed write, not a reason to die.
-inline constexpr std::array<int, 1> kIgnoredSignals = {SIGPIPE};
+// Ignored for the whole run: output to a print spooler that has gone away,
+// and a file written past the size limit, are failed writes, not reasons to
+// die.
+inline constexpr std::array<int, 2> kIgnoredSignals = {SIGPIPE, SIGXFSZ};
 
 // True when both standard input and standard output are terminals.
 bool standardStreamsAreTerminal();

@@ -175,4 +175,13 @@ void storeSecret(std::string& target, std::string_view value, std::size_t limit)
   target.assign(value.substr(0, limit));
 }
 
+bool sameSecret(std::string_view typed, std::string_view secret) {
+  unsigned difference = typed.size() == secret.size() ? 0u : 1u;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const char other = i < secret.size() ? secret[i] : '\0';
+    difference |= static_cast<unsigned char>(typed[i] ^ other);
+  }
+  return difference == 0;
+}
+
 }  // namespace veradozi

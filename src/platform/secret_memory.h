@@ -33,5 +33,9 @@ void wipe(std::string& text);
 // made to hold `limit` characters: no later value moves it and leaves a copy
 // behind. Smaller storage it had before is wiped first.
 void storeSecret(std::string& target, std::string_view value, std::size_t limit);
+// Whether `typed` is `secret`, byte for byte. Every typed byte is compared,
+// whatever the first difference, so the time it takes tells nothing of where
+// the two part; it depends on the typed length alone.
+bool sameSecret(std::string_view typed, std::string_view secret);
 
 }  // namespace veradozi

@@ -22,7 +22,6 @@ std::uint16_t failureCodeOf(int errorNumber, bool directoryMissing) {
       return failure_code::kAccessDenied;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
       return failure_code::kDiskFull;
     default:
       return static_cast<std::uint16_t>(errorNumber);

@@ -139,4 +139,14 @@ bool Console::keyPressed(std::source_location where) {
   return true;
 }
 
+bool Console::keyPressedWithin(std::chrono::milliseconds limit, std::source_location where) {
+  if (keyHeld_) return true;
+  present(where);
+  std::optional<Key> key = terminal_.nextKeyWithin(limit);
+  if (!key) return false;
+  heldKey_ = *key;
+  keyHeld_ = true;
+  return true;
+}
+
 }  // namespace veradozi

@@ -4,6 +4,7 @@
 // the report for the place of the wait.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <source_location>
@@ -55,6 +56,8 @@ class Console {
   // Whether a key waits; the key stays for `readKey`. It blocks until one
   // does, so a loop over it waits in the operating system.
   bool keyPressed(std::source_location where = std::source_location::current());
+  // As keyPressed, but false when `limit` passes first, with no key.
+  bool keyPressedWithin(std::chrono::milliseconds limit, std::source_location where = std::source_location::current());
 
  private:
   void present(const std::source_location& where);

@@ -4,25 +4,32 @@
 // terminal.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "screen/input_encoding.h"
 #include "screen/terminal.h"
 
 namespace veradozi {
 
 // The terminal library's numbers that decoding depends on.
 struct KeyCodes {
-  int ok;          // the read gave a character
+  int ok;          // the read gave a byte
   int keyCodeYes;  // the read gave a function key
   // Function keys that mean something here; every other one types nothing.
   int resize;
   int backspace;
   int enter;
   int breakKey;
+  // The library's mouse key: the start of a mouse report, whose rest it
+  // leaves unread. The rest is three bytes, or parameters up to a final
+  // byte where the terminal's mouse key is the start of the newer report.
+  int mouse;
+  bool mouseParameters;
 };
 
-// One read: what the library returned, and the character or function key
-// it filled in.
+// One read: what the library returned, and the byte or function key it gave.
 struct KeyRead {
   int got;
   std::uint32_t typed;
@@ -38,26 +45,43 @@ struct DecodedKey {
   };
   Action action = Action::kWait;
   Key key;
+  // The read was not part of what came before and ended it: after this
+  // action, the same read is decoded again, on its own.
+  bool again = false;
 };
 
-// Decodes one read. While the terminal is too small to show the screen,
-// nothing can be seen, so nothing is typed either: only the break key, the
-// suspend key and resizes still count. The Escape byte comes out as a
-// character here; only KeyDecoder, which sees what follows, can tell it.
+// Decodes one read of a byte below 128 or a function key. While the terminal
+// is too small to show the screen, nothing can be seen, so nothing is typed
+// either: only the break key, the suspend key and resizes still count. The
+// Escape byte comes out as a character here; only KeyDecoder, which sees
+// what follows, can tell it.
 DecodedKey decodeKey(KeyRead read, bool tooSmall, const KeyCodes& codes);
 
-// Decodes reads one after another, telling Escape from keys whose sequence
-// begins with it. The library gives the Escape byte only after waiting for
-// the rest of a sequence it knows; a key that then follows at once is Alt
-// with that key and types nothing. A sequence the library does not know (a
-// control sequence, Escape [ ... final byte, or a single shift, Escape O and
-// one byte) is one key that types nothing, so none of its bytes is taken
-// for a typed character or a command. Only an Escape that nothing follows
-// is the Escape key.
+// Decodes reads one after another into keys: characters of the locale's
+// character set that take more than one byte, and Escape told from keys and
+// terminal reports whose bytes begin with it. The library gives the Escape
+// byte only after waiting for the rest of a sequence it knows; a key that
+// then follows at once is Alt with that key and types nothing. A sequence
+// the library does not know (a control sequence, Escape [ ... final byte; a
+// single shift, Escape O and one byte; a mouse report; a string of the
+// terminal's up to its BEL or string terminator) is one key that types
+// nothing, so none of its bytes is taken for a typed character or a
+// command. Only an Escape that nothing follows is the Escape key.
+//
+// A byte that cannot go on with what came before ends it: what came before
+// is one key that types nothing, and that byte is decoded again on its own.
+// Nothing ready ends whatever is unfinished the same way, so no part of a
+// key waits past a pause in the input. Ctrl-C breaks whatever came before.
 class KeyDecoder {
  public:
-  explicit KeyDecoder(const KeyCodes& codes) : codes_(codes) {}
+  KeyDecoder(const KeyCodes& codes, const InputEncoding& encoding) : codes_(codes), encoding_(encoding) {}
   DecodedKey decode(KeyRead read, bool tooSmall);
+  // Holds part of a key that the library does not wait for, as it does after
+  // an Escape: the next read is to wait for the rest as long as the library
+  // waits after an Escape.
+  bool waitsForRest() const;
+  // Holds nothing: the next read begins a key.
+  bool idle() const { return state_ == State::kPlain; }
 
  private:
   enum class State {
@@ -66,13 +90,30 @@ class KeyDecoder {
     kDoubleEscape,     // two: Alt with whatever follows
     kControlSequence,  // Escape [ and its parameter bytes so far
     kSingleShift,      // Escape O
+    kMouse,            // a mouse report of three bytes, `left_` of them to come
+    kString,           // a string of the terminal's, up to its BEL or string terminator
+    kStringEscape,     // an Escape in a string: a string terminator if \ follows
+    kCharacter,        // the first bytes of a character, in `bytes_`
   };
+  DecodedKey plain(KeyRead read, bool tooSmall);
   DecodedKey afterEscape(KeyRead read, bool tooSmall);
+  DecodedKey inControlSequence(KeyRead read, bool tooSmall);
+  DecodedKey inString(KeyRead read, bool tooSmall);
+  DecodedKey inCharacter(KeyRead read, bool tooSmall);
+  DecodedKey beginCharacter(std::uint32_t byte, bool tooSmall);
+  DecodedKey beginMouseReport();
   DecodedKey endSequence(bool tooSmall);
-  DecodedKey cutSequence(KeyRead read, bool tooSmall);
+  DecodedKey cutSequence(bool tooSmall);
+  DecodedKey pause(bool tooSmall);
+  bool isByte(KeyRead read) const { return read.got == codes_.ok && read.typed < 256; }
 
   KeyCodes codes_;
+  InputEncoding encoding_;
   State state_ = State::kPlain;
+  bool altCharacter_ = false;  // kCharacter: an Escape came first, so the character is Alt with it
+  std::size_t taken_ = 0;      // kControlSequence: parameter bytes; kCharacter: bytes in `bytes_`
+  int left_ = 0;               // kMouse: bytes still to come
+  std::array<unsigned char, InputEncoding::kLongestCharacter> bytes_{};
 };
 
 }  // namespace veradozi

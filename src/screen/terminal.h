@@ -2,6 +2,9 @@
 // model, and hand over keys. The console decides what the keys mean.
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 #include "platform/key.h"
 
 namespace veradozi {
@@ -21,6 +24,10 @@ class Terminal {
   // ahead is given at once. Resizes are the terminal's own affair, and so is
   // the suspend key: the wait goes on after the program is continued.
   virtual Key nextKey() = 0;
+  // As nextKey, but gives nothing once `limit` has passed without a key. The
+  // wait is as blocked as nextKey's: it takes no processor time. A terminal
+  // that keeps no time (a test's) waits for the key whatever the limit.
+  virtual std::optional<Key> nextKeyWithin(std::chrono::milliseconds /*limit*/) { return nextKey(); }
 };
 
 }  // namespace veradozi

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/message_text.h"
+
 namespace veradozi {
 
 namespace {
@@ -29,7 +31,8 @@ std::string cardProgramPath() {
 int runCardProgram(char** argv) {
   const std::string path = cardProgramPath();
   if (!path.empty()) ::execv(path.c_str(), argv);
-  std::fprintf(stderr, "veradozi: cannot start the card writer %s: %s\n", path.empty() ? kCardProgram : path.c_str(),
+  std::fprintf(stderr, "veradozi: cannot start the card writer %s: %s\n",
+               path.empty() ? kCardProgram : messageText(path).c_str(),
                path.empty() ? std::strerror(ENOENT) : std::strerror(errno));
   return 1;
 }

@@ -6,6 +6,7 @@
 #include "files/print_form.h"
 #include "files/save_form.h"
 #include "form/change_line.h"
+#include "form/check_line.h"
 
 namespace veradozi {
 
@@ -17,6 +18,8 @@ constexpr std::array kCommands{
     Command{"Ss", saveForm, "Save the form"},
     Command{"Ll", loadForm, "Load a form file"},
     Command{"Pp", printForm, "Print the form on the default printer"},
+    // The check changes nothing, so it is given the state to read alone.
+    Command{"Vv", [](ProgramState& state, Platform& platform) { checkLine(state, platform); }, "Check a line"},
     Command{"X", nullptr, "Ends the program at once, without saving and without asking"},
 };
 

@@ -9,6 +9,7 @@
 namespace veradozi {
 
 // Draws the form and the menu, then waits for a key and stores it in choiceKey.
+// With lockAfter set, a wait that long without a key locks the screen first.
 void showForm(ProgramState& state, Platform& platform);
 
 }  // namespace veradozi

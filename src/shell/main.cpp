@@ -31,7 +31,7 @@ struct Ending {
   bool toStandardError = false;
 };
 
-Ending run() {
+Ending run(const veradozi::CommandLine& commandLine) {
   using namespace veradozi;
   std::optional<CursesTerminal> terminal;
   try {
@@ -47,6 +47,7 @@ Ending run() {
   printer.watchForEnds(*terminal);  // a signal or a hang-up ends a print at once
   Platform platform{console, random, clock, files, printer};
   ProgramState state;
+  state.lockAfter = lockTime(commandLine);
   try {
     int code = runProgram(state, platform);
     console.screen().clear();
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
   veradozi::setUpProcess();
   veradozi::guardSecretMemory();  // before anything secret is typed
 
-  Ending ending = run();  // the terminal is given back when run() returns
+  Ending ending = run(commandLine);  // the terminal is given back when run() returns
   if (!ending.report.empty()) {
     std::fputs(ending.report.c_str(), ending.toStandardError ? stderr : stdout);
     std::fflush(stdout);

@@ -1,13 +1,16 @@
 #include "shell/options.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "form/code_word.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
+#include "platform/message_text.h"
 #include "platform/random.h"
 
 namespace veradozi {
@@ -23,7 +26,57 @@ CommandLine refuse(std::string why) {
   return refused;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// An argument as the refusal names it, its control bytes shown as "?".
+std::string quoted(std::string_view text) { return "'" + messageText(text) + "'"; }
+
+constexpr int kLongestLock = 24 * 60;  // a day, in minutes
+constexpr std::string_view kLockOption = "--lock-after";
+constexpr std::string_view kMinutesRule = " (minutes, 1 to 1440)";
+
+// A whole number of minutes from 1 to a day, in decimal digits alone.
+std::optional<int> lockMinutes(std::string_view text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  int minutes = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    minutes = minutes * 10 + (c - '0');
+  }
+  if (minutes < 1 || minutes > kLongestLock) return std::nullopt;
+  return minutes;
+}
+
+// Takes --lock-after MINUTES or --lock-after=MINUTES at `i`, leaving `i` on
+// its last argument; gives the reason when it cannot be taken.
+std::optional<std::string> takeLockAfter(std::span<const std::string_view> arguments, std::size_t& i,
+                                         CommandLine& line) {
+  const std::string option = quoted(kLockOption);
+  if (line.lockAfterMinutes != 0) return "option " + option + " given twice";
+  std::string_view value;
+  if (arguments[i] == kLockOption) {
+    if (i + 1 == arguments.size()) return "option " + option + " needs a number of minutes";
+    value = arguments[++i];
+  } else {
+    value = arguments[i].substr(kLockOption.size() + 1);
+  }
+  const std::optional<int> minutes = lockMinutes(value);
+  if (!minutes) return "invalid time " + quoted(value) + " for " + option + std::string(kMinutesRule);
+  line.lockAfterMinutes = *minutes;
+  return std::nullopt;
+}
+
+// The lock time once every argument is read: the option's, which goes only
+// with the run in the terminal, or else the environment's.
+CommandLine withLockTime(CommandLine line, std::optional<std::string_view> variable) {
+  if (line.mode != RunMode::kInteractive) {
+    if (line.lockAfterMinutes == 0) return line;
+    return refuse("option " + quoted(kLockOption) + " goes with the run in the terminal");
+  }
+  if (line.lockAfterMinutes != 0 || !variable || variable->empty()) return line;
+  const std::optional<int> minutes = lockMinutes(*variable);
+  if (!minutes) return refuse("invalid VERADOZI_LOCK_AFTER " + quoted(*variable) + std::string(kMinutesRule));
+  line.lockAfterMinutes = *minutes;
+  return line;
+}
 
 // The modes other than the terminal's go alone: one of them at most.
 std::optional<std::string> modeTaken(const CommandLine& line, RunMode mode, std::string_view option) {
@@ -54,6 +107,29 @@ std::optional<std::string> takeCodeWord(std::span<const std::string_view> argume
     return "invalid code word length " + quoted(length) + " (4 to 26)";
   }
   line.codeWordLength = value;
+  return std::nullopt;
+}
+
+// --pdf FORM OUT. A name that begins with '-' would be an option mistaken
+// for a file: it is taken only after "--", which ends the options and may
+// stand before either name.
+std::optional<std::string> takePdf(std::span<const std::string_view> arguments, std::size_t& i, bool& optionsEnded,
+                                   CommandLine& line) {
+  constexpr std::string_view kNeeds = "option '--pdf' needs a form file and an output file";
+  if (auto taken = modeTaken(line, RunMode::kPdf, "--pdf")) return taken;
+  for (std::string* name : {&line.pdf.formName, &line.pdf.outName}) {
+    if (!optionsEnded && i + 1 < arguments.size() && arguments[i + 1] == "--") {
+      optionsEnded = true;
+      ++i;
+    }
+    if (i + 1 >= arguments.size()) return std::string(kNeeds);
+    const std::string_view taken = arguments[++i];
+    if (!optionsEnded && taken.starts_with("-")) {
+      return std::string(kNeeds) + ", not " + quoted(taken) + " (put '--' before a name that begins with '-')";
+    }
+    *name = taken;
+  }
+  line.mode = RunMode::kPdf;
   return std::nullopt;
 }
 
@@ -89,8 +165,8 @@ std::optional<std::string> takeSize(std::span<const std::string_view> arguments,
   return std::nullopt;
 }
 
-// --codeword, --restore and --plain: whether arguments[i] is one of them,
-// with the refusal, if any, in `why`.
+// --codeword, --restore, --lock-after and --plain: whether arguments[i] is
+// one of them, with the refusal, if any, in `why`.
 bool takeOtherOption(std::span<const std::string_view> arguments, std::size_t& i, CommandLine& line,
                      std::optional<std::string>& why) {
   const std::string_view argument = arguments[i];
@@ -98,6 +174,8 @@ bool takeOtherOption(std::span<const std::string_view> arguments, std::size_t& i
     why = takeCodeWord(arguments, i, line);
   } else if (argument == "--restore") {
     why = takeRestore(arguments, i, line);
+  } else if (argument == kLockOption || argument.starts_with(std::string(kLockOption) + "=")) {
+    why = takeLockAfter(arguments, i, line);
   } else if (argument == "--plain") {
     if (line.pdf.plain) why = "option '--plain' given twice";
     line.pdf.plain = true;
@@ -123,11 +201,18 @@ int printCodeWords(std::size_t length) {
 
 }  // namespace
 
-CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
+CommandLine parseCommandLine(std::span<const std::string_view> arguments,
+                             std::optional<std::string_view> lockAfterVariable) {
   CommandLine line;
   bool sizeGiven = false;
+  bool optionsEnded = false;  // by "--": every argument after it is a name
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
+    if (optionsEnded) return refuse("unexpected argument " + quoted(argument));
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
     if (argument == "--help" || argument == "--version") {
       CommandLine answer;
       answer.mode = argument == "--help" ? RunMode::kHelp : RunMode::kVersion;
@@ -139,12 +224,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
       continue;
     }
     if (argument == "--pdf") {
-      if (auto taken = modeTaken(line, RunMode::kPdf, "--pdf")) return refuse(*taken);
-      if (arguments.size() - i < 3) return refuse("option '--pdf' needs a form file and an output file");
-      line.mode = RunMode::kPdf;
-      line.pdf.formName = arguments[i + 1];
-      line.pdf.outName = arguments[i + 2];
-      i += 2;
+      if (auto refused = takePdf(arguments, i, optionsEnded, line)) return refuse(*refused);
       continue;
     }
     if (argument == "--size" || argument.starts_with("--size=")) {
@@ -156,13 +236,24 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   }
   if (sizeGiven && line.mode != RunMode::kPdf) return refuse("option '--size' goes with '--pdf'");
   if (line.pdf.plain && line.mode != RunMode::kPdf) return refuse("option '--plain' goes with '--pdf'");
-  return line;
+  return withLockTime(std::move(line), lockAfterVariable);
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return parseCommandLine(arguments);
+  const char* variable = std::getenv("VERADOZI_LOCK_AFTER");
+  return parseCommandLine(arguments, variable ? std::optional<std::string_view>(variable) : std::nullopt);
+}
+
+std::chrono::milliseconds lockTime(const CommandLine& commandLine) {
+  std::chrono::milliseconds perUnit = std::chrono::minutes(1);
+#ifdef VERADOZI_TEST_SETTINGS
+  if (const char* seconds = std::getenv("VERADOZI_TEST_LOCK_IN_SECONDS"); seconds && std::string_view(seconds) == "1") {
+    perUnit = std::chrono::seconds(1);
+  }
+#endif
+  return perUnit * commandLine.lockAfterMinutes;
 }
 
 std::string helpText() {
@@ -178,13 +269,17 @@ std::string helpText() {
          "                 file OUT; the card is of wallet size unless --size asks\n"
          "                 for an A4 or a Letter page, or for large print across\n"
          "                 an A4 page; --plain leaves out the grey shading and\n"
-         "                 draws heavier rules\n"
+         "                 draws heavier rules; OUT is never FORM itself. Put --\n"
+         "                 before a name that begins with '-'\n"
          "      --restore COPY OUT\n"
          "                 rebuild a form file OUT, which must not exist yet, from\n"
          "                 its text copy or its printout saved as text, COPY\n"
          "      --codeword [N]\n"
          "                 show five random code words of N letters (4 to 26, 8\n"
          "                 unless given) and their strength\n"
+         "      --lock-after MINUTES\n"
+         "                 lock the form screen after MINUTES (1 to 1440) without a\n"
+         "                 key; the code word unlocks it (also VERADOZI_LOCK_AFTER)\n"
          "      --help     display this help and exit\n"
          "      --version  output version information and exit\n"
          "\n"

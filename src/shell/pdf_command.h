@@ -19,9 +19,11 @@ struct PdfRequest {
 };
 
 // Draws the card of the form file, dated today, and puts the PDF in place
-// by the same whole-file replacement as a save. Gives the exit code: 0 when
-// the PDF is in place, 1 when not, with one line on `errors` saying why;
-// then the PDF's file is as it was.
+// by the same whole-file replacement as a save. An OUT that is the form file
+// itself, by another name or through a link, is refused and the form file
+// left as it is. Gives the exit code: 0 when the PDF is in place and on the
+// disk, 1 when not, with one line on `errors` saying why; then the PDF's
+// file is as it was, unless only its directory's flush failed.
 int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, std::ostream& errors);
 
 }  // namespace veradozi

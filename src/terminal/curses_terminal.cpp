@@ -23,11 +23,13 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "screen/locale_glyphs.h"
 #include "screen/key_decoding.h"
+#include "platform/message_text.h"
 #include "platform/process_setup.h"
 
 namespace veradozi {
@@ -55,7 +57,16 @@ bool takeSignal(int signo) {
   return true;
 }
 
-constexpr KeyCodes kKeyCodes{OK, KEY_CODE_YES, KEY_RESIZE, KEY_BACKSPACE, KEY_ENTER, KEY_BREAK};
+constexpr KeyCodes kKeyCodes{OK, KEY_CODE_YES, KEY_RESIZE, KEY_BACKSPACE, KEY_ENTER, KEY_BREAK, KEY_MOUSE, false};
+
+// The library's numbers, with what follows the mouse key of this terminal.
+KeyCodes terminalKeyCodes() {
+  KeyCodes codes = kKeyCodes;
+  const char* mouse = tigetstr("kmous");
+  codes.mouseParameters = mouse != nullptr && mouse != reinterpret_cast<const char*>(-1) &&
+                          std::string_view(mouse).ends_with("[<");
+  return codes;
+}
 
 }  // namespace
 
@@ -71,6 +82,8 @@ struct CursesTerminal::State {
   // Sets curses up for the program's keys and screen.
   void setUpCurses() {
     set_term(curses);
+    // Typed characters come in the user's own character set too.
+    decoder = KeyDecoder(terminalKeyCodes(), InputEncoding::ofCurrentLocale());
     raw();  // Ctrl-C arrives as a key and takes effect at the next key read
     noecho();
     nonl();
@@ -145,7 +158,29 @@ struct CursesTerminal::State {
   // Whether curses may hold typed bytes that the terminal no longer shows
   // as readable; a wait in the operating system would not see them.
   bool libraryMayHoldInput = true;
-  KeyDecoder decoder{kKeyCodes};
+  KeyDecoder decoder{kKeyCodes, InputEncoding::utf8()};
+  // The end of a wait with a time limit, on the clock that goes on while the
+  // machine sleeps, and whether the wait came to it without a key.
+  std::optional<std::chrono::milliseconds> deadline;
+  bool timedOut = false;
+
+  static std::chrono::milliseconds bootTime() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec));
+  }
+  // What the wait in the operating system is given: no limit (-1), or the
+  // milliseconds left until the deadline, but ten seconds at the most. The
+  // operating system's own time limit stands still while the machine sleeps;
+  // the deadline does not, so a machine woken after the deadline locks
+  // within ten seconds.
+  int pollTimeout() const {
+    if (!deadline) return -1;
+    const std::chrono::milliseconds left = *deadline - bootTime();
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 10'000));
+  }
+  // Whether a wait that ended with nothing has come to the deadline.
+  bool pastDeadline() const { return deadline && bootTime() >= *deadline; }
 
   // The fewest rows that show every row the program writes.
   int rowsNeeded() const { return Screen::kRows - spareTopRows; }
@@ -370,6 +405,25 @@ struct CursesTerminal::State {
            pending == 0;
   }
 
+  // Reads one byte or function key and decodes it. Input the wait saw is
+  // read at once, in one read. Otherwise the read does not wait: what it
+  // finds is in the library's own buffer, or follows an Escape within the
+  // library's wait for the rest of a key; only the rest of a key the
+  // library does not wait for is waited for as long.
+  DecodedKey readKey(bool afterWait) {
+    wtimeout(stdscr, afterWait ? -1 : decoder.waitsForRest() ? get_escdelay() : 0);
+    const int typed = wgetch(stdscr);
+    const int got = typed == ERR ? ERR : typed >= KEY_MIN ? KEY_CODE_YES : OK;
+    if (got == ERR && afterWait && endOfInput()) return {DecodedKey::Action::kKey, Key::of(Key::Kind::kFailed, EIO)};
+    const DecodedKey decoded = decoder.decode({got, static_cast<std::uint32_t>(typed)}, tooSmall);
+    if (decoded.again) ungetch(typed);  // it ended the key before it: read again, on its own
+    // The library reads a byte at a time and keeps what it read beyond a
+    // key only after an Escape; once a plain key came straight from the
+    // terminal, its buffer is empty.
+    libraryMayHoldInput = got != ERR && (decoded.again || !(afterWait && got == OK && typed != 27));
+    return decoded;
+  }
+
   // Whether the terminal has hung up.
   static bool hungUp(int fd) {
     pollfd probe{fd, 0, 0};
@@ -389,8 +443,9 @@ bool canMoveCursor() {
 // (it stays allocated for the run). The program keeps hold of it instead.
 SCREEN* gCursesRecord = nullptr;
 
-std::string cannotMoveCursor(const char* type) {
-  return std::string("terminal type '") + type + "' cannot move the cursor (no cursor addressing)";
+// The refusal of a type without cursor addressing, the type as shown.
+std::string cannotMoveCursor(const std::string& shownType) {
+  return "terminal type '" + shownType + "' cannot move the cursor (no cursor addressing)";
 }
 
 }  // namespace
@@ -398,16 +453,18 @@ std::string cannotMoveCursor(const char* type) {
 std::optional<std::string> terminalRefusal() {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') return "TERM is not set";
+  // The type as a refusal names it.
+  const auto shown = [type] { return messageText(type); };
   int error = 0;
   // Reads the type's description only; the terminal itself is not touched.
   if (setupterm(type, STDOUT_FILENO, &error) != OK) {
-    if (error == -1) return std::string("no terminal database to look up '") + type + "' in";
-    return std::string("unknown terminal type '") + type + "'";
+    if (error == -1) return std::string("no terminal database to look up '") + shown() + "' in";
+    return std::string("unknown terminal type '") + shown() + "'";
   }
   TERMINAL* description = cur_term;
   const bool addressable = canMoveCursor();
   del_curterm(description);
-  if (!addressable) return cannotMoveCursor(type);
+  if (!addressable) return cannotMoveCursor(shown());
   return std::nullopt;
 }
 
@@ -441,7 +498,7 @@ CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State
   gCursesRecord = new_prescr();
   state.curses = newterm(nullptr, stdout, stdin);
   if (state.curses == nullptr) throw std::runtime_error(terminalRefusal().value_or("cannot set up the terminal"));
-  if (!canMoveCursor()) throw std::runtime_error(cannotMoveCursor(type));
+  if (!canMoveCursor()) throw std::runtime_error(cannotMoveCursor(messageText(type)));
   state.tookTerminal = true;
   state.undo.emplace_back([&state] { state.giveCursesBack(); });
   state.setUpCurses();
@@ -506,13 +563,18 @@ Key CursesTerminal::nextKey() {
       inputWaits = false;  // what was typed meanwhile may have gone elsewhere
     }
 
-    if (!inputWaits && !state_->libraryMayHoldInput) {
+    if (!inputWaits && !state_->libraryMayHoldInput && !state_->decoder.waitsForRest()) {
       // Nothing ready: block in the operating system until a key or a signal.
       // A hang-up of the output ends the wait as well.
       state_->payOwedPaint();
       std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{state_->wakeRead, POLLIN, 0},
                                      pollfd{STDOUT_FILENO, 0, 0}};
-      int ready = poll(waits.data(), waits.size(), -1);
+      int ready = poll(waits.data(), waits.size(), state_->pollTimeout());
+      if (ready == 0) {  // the time limit passed without a key
+        if (!state_->pastDeadline()) continue;
+        state_->timedOut = true;
+        return Key::of(Key::Kind::kOther);
+      }
       if (ready < 0) {
         if (errno == EINTR) continue;
         return Key::of(Key::Kind::kFailed, errno);
@@ -529,20 +591,9 @@ Key CursesTerminal::nextKey() {
       continue;  // signals first
     }
 
-    // Input the wait saw is read at once, in one read. Otherwise the read
-    // must not wait: what it finds is in the library's own buffer, or
-    // follows an Escape within the library's wait for the rest of a key.
     const bool afterWait = inputWaits;
     inputWaits = false;
-    nodelay(stdscr, afterWait ? FALSE : TRUE);
-    wint_t typed = 0;
-    const int got = get_wch(&typed);
-    if (got == ERR && afterWait && State::endOfInput()) return Key::of(Key::Kind::kFailed, EIO);
-    // The library reads a byte at a time and keeps what it read beyond a
-    // key only after an Escape or a byte outside ASCII; once a plain key
-    // came straight from the terminal, its buffer is empty.
-    state_->libraryMayHoldInput = got != ERR && !(afterWait && got == OK && typed < 128 && typed != 27);
-    const DecodedKey decoded = state_->decoder.decode({got, static_cast<std::uint32_t>(typed)}, state_->tooSmall);
+    const DecodedKey decoded = state_->readKey(afterWait);
     switch (decoded.action) {
       case DecodedKey::Action::kKey:
         return decoded.key;
@@ -558,6 +609,15 @@ Key CursesTerminal::nextKey() {
         continue;
     }
   }
+}
+
+std::optional<Key> CursesTerminal::nextKeyWithin(std::chrono::milliseconds limit) {
+  state_->deadline = State::bootTime() + limit;
+  state_->timedOut = false;
+  const Key key = nextKey();
+  state_->deadline.reset();
+  if (state_->timedOut) return std::nullopt;
+  return key;
 }
 
 }  // namespace veradozi

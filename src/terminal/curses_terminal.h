@@ -6,6 +6,7 @@
 // keeps the program stopped.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -37,6 +38,7 @@ class CursesTerminal final : public Terminal, public EndWatch {
 
   int present(const Screen& screen) override;
   Key nextKey() override;
+  std::optional<Key> nextKeyWithin(std::chrono::milliseconds limit) override;
 
   // Requests to end and a terminal that has gone, for waits other than the
   // key wait.

@@ -26,6 +26,16 @@ reason_of() {
   esac
 }
 
+# What the save says: the file it could not write, or, when both files are
+# new and whole and only the flush of their directory failed, that it saved.
+message_of() { # failed-file error form-file text-copy
+  if [ "$3" = new ] && [ "$4" = new ]; then
+    echo "Saved $1, but the directory could not be flushed: $(reason_of "$2")"
+  else
+    echo "Cannot save $1: $(reason_of "$2")"
+  fi
+}
+
 # --- Every write, fsync and rename of a save, with the save driver --------
 mkdir "$top/old"
 drive "$top/old" old 1 >/dev/null || fail "the save of the old form failed"
@@ -62,7 +72,7 @@ while read -r name number file renamed; do
       cp -a "$top/old" "$run"
       messages=$(traced -o /dev/null -e inject="$name":error="$error":when="$number" \
         "$SAVE_DRIVER" "$run" new "$saves" "$top/form.out") || fail "$where: the run did not end through X"
-      [ "$messages" = "Cannot save $failed: $(reason_of "$error")" ] ||
+      [ "$messages" = "$(message_of "$failed" "$error" "$pin" "$txt")" ] ||
         fail "$where: the message was '$messages', not one about $failed"
       same "$top/form.out" "$top/new.form" || fail "$where: the form changed"
       [ "$(temporaries "$run")" = 0 ] || fail "$where: a temporary file was left behind"
@@ -78,6 +88,52 @@ while read -r name number file renamed; do
   done
 done <"$top/points"
 echo "injected with the save driver: $faults faults (each write, fsync and rename of a save x ENOSPC, EIO, EXDEV), each also followed by a later save"
+
+# --- File systems that keep no permissions --------------------------------
+# FAT through FUSE refuses every change of mode (ENOSYS), others say it is
+# not supported: a save, new or replacing, goes on.
+for error in ENOSYS EOPNOTSUPP; do
+  for start in new replacing; do
+    run="$top/run"
+    rm -rf "$run"
+    if [ "$start" = new ]; then mkdir "$run"; else cp -a "$top/old" "$run" && chmod 640 "$run/bank.pin"; fi
+    messages=$(traced -o "$top/mode.trace" -e trace=fchmod -e inject=fchmod:error="$error" \
+      "$SAVE_DRIVER" "$run" new 1 "$top/form.out") || fail "$error at fchmod, $start: the run did not end through X"
+    [ -z "$messages" ] || fail "$error at fchmod, $start: the save said '$messages'"
+    same "$run/bank.pin" "$top/new/bank.pin" || fail "$error at fchmod, $start: bank.pin was not saved"
+    same "$run/bank.txt" "$top/new/bank.txt" || fail "$error at fchmod, $start: bank.txt was not saved"
+    if [ "$start" = replacing ]; then
+      grep -q "^fchmod(.*= -1 $error" "$top/mode.trace" || fail "$error at fchmod: no change of mode was refused"
+    fi
+  done
+done
+echo "mode changes refused with ENOSYS and EOPNOTSUPP: the saves went on"
+
+# --- Kernels and containers without the open that refuses links ----------
+for error in ENOSYS EPERM; do
+  run="$top/run"
+  rm -rf "$run"
+  cp -a "$top/old" "$run"
+  messages=$(traced -o /dev/null -e inject=openat2:error="$error" "$SAVE_DRIVER" "$run" new 1 "$top/form.out") ||
+    fail "$error at openat2: the run did not end through X"
+  [ -z "$messages" ] || fail "$error at openat2: the save said '$messages'"
+  same "$run/bank.pin" "$top/new/bank.pin" || fail "$error at openat2: bank.pin was not saved"
+done
+echo "openat2 refused with ENOSYS and EPERM: the saves went on"
+
+# --- The sweep reads a directory once a run -------------------------------
+run="$top/run"
+rm -rf "$run"
+cp -a "$top/old" "$run"
+for saves in 1 3; do
+  traced -o "$top/listing.$saves" -e trace=getdents64 "$SAVE_DRIVER" "$run" new "$saves" "$top/form.out" >/dev/null ||
+    fail "the run of $saves saves did not end through X"
+done
+reads_one=$(grep -c '^getdents64(' "$top/listing.1")
+reads_three=$(grep -c '^getdents64(' "$top/listing.3")
+[ "$reads_one" -gt 0 ] || fail "the save did not look for leftovers"
+[ "$reads_three" = "$reads_one" ] || fail "three saves read the directory $reads_three times, one save $reads_one"
+echo "the directory read for leftovers: $reads_one reads for one save, $reads_three for three in one run"
 
 # --- The program itself, in a terminal -----------------------------------
 form_rows() { e2e_screen | sed -n "$(e2e_form_row 0),$(e2e_form_row 9)p"; }
@@ -117,7 +173,9 @@ while read -r name error number failed pin txt; do
   VZ_BIN="$E2E_DIR/traced" e2e_start 80 25
   e2e_enter_code_word "jackpot"
   change_and_save fault
-  e2e_wait_for "Cannot save $failed: $(reason_of "$error")"
+  # A message from column 4 runs on to the next row after 77 characters.
+  message=$(message_of "$failed" "$error" "$pin" "$txt")
+  e2e_wait_for "${message:0:77}"
   e2e_keys Space
   e2e_wait_for "X to exit."
   [ "$(form_rows)" = "$saved_rows" ] || fail "$where: the form on the screen changed"

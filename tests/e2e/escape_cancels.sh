@@ -5,6 +5,9 @@
 # cancel nothing and type nothing.
 . "$(dirname "$0")/lib.sh"
 
+# The character outside ASCII below is typed in UTF-8, and read so.
+export LC_ALL=C.UTF-8
+
 code_word=JACKPOT
 read_back() { e2e_read_back "$code_word" "$1" "$2"; }
 

@@ -2,7 +2,7 @@
 # into it and reads its screen. Source it from a test script; VZ_BIN names
 # the program. Every server and directory it makes is removed on exit.
 #
-#   e2e_start COLS ROWS        start the program in a fresh working directory
+#   e2e_start COLS ROWS [ARG...]  start the program in a fresh working directory
 #   e2e_dir                    that directory (files the program writes)
 #   e2e_keys KEY...            tmux key names: Enter, C-c, BSpace ...
 #   e2e_type TEXT              literal text, no Enter
@@ -64,13 +64,15 @@ e2e_cell_column() { echo $(( E2E_FIRST_CELL_COLUMN + E2E_CELL_STEP * ($1 - 1) ))
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_start() {
-  local cols=$1 rows=$2
+  local cols=$1 rows=$2 args=""
+  shift 2
+  [ $# -gt 0 ] && args=$(printf ' %q' "$@")
   rm -f "$E2E_DIR/status" "$E2E_DIR/pid"
   cat >"$E2E_DIR/run.sh" <<SCRIPT
 stty -g >"$E2E_DIR/stty.before"
 cd "$E2E_WORK"
 exec 3<&0
-"$VZ_BIN" <&3 3<&- &
+"$VZ_BIN"$args <&3 3<&- &
 echo \$! >"$E2E_DIR/pid"
 wait \$!
 echo \$? >"$E2E_DIR/status"

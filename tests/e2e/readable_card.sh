@@ -64,6 +64,11 @@ for case in "card" "a4" "letter" "large" "card --plain" "large --plain"; do
     sed -n "$((i + 2))p" rows | grep -q "^TH:$i TD:" || fail "$case: row $((i + 2)) is not line $i: $(sed -n "$((i + 2))p" rows)"
   done
 
+  # The digit and the letter say what they head, for a reader of the screen.
+  for description in "line 3" "column J"; do
+    grep -aq "/Alt ($description)" card.pdf || fail "$case: no header cell says $description"
+  done
+
   pdftotext card.pdf text || fail "$case: pdftotext"
   grep -qx "3 a b c d e f g h i 7 k l m n o p q r s t u v w x y z label3" text ||
     fail "$case: line 3 in reading order: $(grep '^3 ' text)"

@@ -7,7 +7,7 @@
 //
 // In DIR: enters a code word, hides a passcode in line 3 under LABEL (the
 // draws depend on LABEL, so two labels give two different forms), saves as
-// "bank" SAVES times, and ends with X. Each distinct failure message shown
+// "bank" SAVES times, and ends with X. Each distinct message of a save shown
 // is printed on standard output, one a line; FORM_OUT gets the form file of
 // the form in memory at the end. Each file put in place, and the flush that
 // finishes the save, is bracketed by two look-ups of names that do not
@@ -50,8 +50,9 @@ class MarkedFileSystem final : public FileSystem {
     end();
     return result;
   }
-  std::optional<Refusal> readFile(const std::string& name, std::string& contents) override {
-    return files_.readFile(name, contents);
+  std::optional<Refusal> readFile(const std::string& name, std::string& contents,
+                                  veradozi::FileIdentity& identity) override {
+    return files_.readFile(name, contents, identity);
   }
   std::vector<std::string> findFiles(std::string_view extension) override { return files_.findFiles(extension); }
 
@@ -97,9 +98,11 @@ int main(int argc, char** argv) {
   }
   std::set<std::string> messages;
   for (const veradozi::Screen& screen : t.terminal.shown) {
-    const std::string row = screen.rowText(18);
-    if (row.find("Cannot ") != std::string::npos && messages.insert(row).second) {
-      std::cout << row.substr(row.find("Cannot "), row.find_last_not_of(' ') + 1 - row.find("Cannot ")) << "\n";
+    // A message starts in column 4 of row 18 and may run on into row 19.
+    std::string text = screen.rowText(18).substr(3) + screen.rowText(19);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if ((text.starts_with("Cannot ") || text.starts_with("Saved ")) && messages.insert(text).second) {
+      std::cout << text << "\n";
     }
   }
   std::ofstream(argv[4], std::ios::binary) << veradozi::formFileText(t.state.form);

@@ -35,6 +35,11 @@ check "TERM empty" "" "veradozi: TERM is not set"
 check "unknown type" "no-such-terminal" "veradozi: unknown terminal type 'no-such-terminal'"
 check "dumb" dumb "veradozi: terminal type 'dumb' cannot move the cursor (no cursor addressing)"
 
+# A type named with control bytes is shown with "?" for them: the window's
+# title stays as it was.
+check "a type with control bytes" $'\033]2;T\007' "veradozi: unknown terminal type '?]2;T?'"
+[ "$(e2e_tmux display-message -p -t vz '#{pane_title}')" != T ] || fail "the type's control bytes set the title"
+
 # A type that can be driven still starts (the check refuses no more).
 check_runs() {
   printf '#!/bin/sh\nexec env TERM="%s" "%s"\n' "$1" "$real_bin" >"$wrapper"

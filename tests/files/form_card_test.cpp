@@ -176,30 +176,5 @@ TEST(CardPdf, DrawsEveryByteOnEveryPageSize) {
   }
 }
 
-// The update that marks the PDF as tagged: the catalogue again, with the
-// marks, and a table and trailer that lead back to the file as cairo wrote
-// it, which stays as it was in front.
-TEST(CardPdf, IsMarkedAsTaggedByAnUpdateAtTheEnd) {
-  const std::string cairo =
-      "%PDF-1.5\n1 0 obj\n<< /Type /Pages >>\nendobj\n7 0 obj\n<< /Type /Catalog\n   /Pages 1 0 R\n>>\nendobj\n"
-      "xref\n0 8\ntrailer\n<< /Size 8\n   /Root 7 0 R\n   /Info 6 0 R\n>>\nstartxref\n123\n%%EOF\n";
-  std::string pdf = cairo;
-  ASSERT_TRUE(markAsTagged(pdf));
-  ASSERT_TRUE(startsWith(pdf, cairo));
-  const std::string update = pdf.substr(cairo.size());
-  EXPECT_EQ(update,
-            "7 0 obj\n<< /Type /Catalog\n   /Pages 1 0 R\n   /MarkInfo << /Marked true >>\n   /Lang (en)\n>>\nendobj\n"
-            "xref\n7 1\n" +
-                std::string(10 - std::to_string(cairo.size()).size(), '0') + std::to_string(cairo.size()) +
-                " 00000 n \ntrailer\n<< /Size 8\n   /Root 7 0 R\n   /Info 6 0 R\n   /Prev 123\n>>\nstartxref\n" +
-                std::to_string(pdf.find("xref\n7 1")) + "\n%%EOF\n");
-
-  for (std::string broken : {std::string("%PDF-1.5\n"), cairo.substr(0, cairo.find("trailer"))}) {
-    const std::string before = broken;
-    EXPECT_FALSE(markAsTagged(broken));
-    EXPECT_EQ(broken, before);
-  }
-}
-
 }  // namespace
 }  // namespace veradozi

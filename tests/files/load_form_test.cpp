@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <exception>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,119 @@ TEST(Load, NamesAsTheListingShowsThemOpen) {
     EXPECT_EQ(t.terminal.shown.front().rowText(14).substr(24, std::string(c.listed).size()), c.listed) << c.typed;
     EXPECT_EQ(t.state.form, knownForm()) << c.typed;
     EXPECT_TRUE(t.terminal.scriptDone()) << c.typed;  // no message waited for a key
+  }
+}
+
+// A form file that says which file it is: label 0 is "id" and its number.
+std::string formFileNumbered(std::size_t n) {
+  char label[8];
+  std::snprintf(label, sizeof label, "id%04zu", n);
+  return std::string(26, 'c') + label + "\r\n";
+}
+
+// Forty names of every kind the disk may hold: short ones, names of 15, 30
+// and 60 characters that the listing cuts, characters code page 437 lacks
+// or no key types, control characters, bytes that are not UTF-8, capitals
+// and a literal "?".
+std::vector<std::string> fortyDiskNames() {
+  std::vector<std::string> names{
+      "bank.pin",
+      "abcdefghijk.pin",                                // 15 characters
+      "abcdefghijkl.pin",                               // 16, cut alike with none
+      "thirty-characters-in-all-1.pin",                 // 30
+      std::string(56, 's') + ".pin",                    // 60
+      "snow\xe2\x98\x83.pin",                           // a snowman: "snow?.pin"
+      "caf\xc3\xa9-\xe2\x98\x83-and-more-than-14.pin",  // long, with both kinds
+      "bell\x07\x1b[2J.pin",                            // control characters
+      "old\xe9.pin",                                    // Latin-1, not UTF-8
+      "\xff\xfe.pin",                                   // two bytes no UTF-8 has
+      "na\xc3\xafve.pin",                               // naïve, which code page 437 has
+      "UP.PIN",
+      "what?.pin",  // a real question mark
+      "\xe2\x88\x9a"
+      "2.pin",  // a square root sign
+      "tab\there.pin",
+      "smile\xe2\x98\xba.pin",  // the glyph of byte 1, which no key types
+      "space in name.pin",
+  };
+  for (int n = 0; names.size() < 40; ++n) {
+    char name[40];
+    std::snprintf(name, sizeof name, n % 2 == 0 ? "f%02d.pin" : "%02d-long-enough-to-be-cut.pin", n);
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+// Every name the listing shows, typed as it shows it, opens its own file.
+TEST(Load, EveryNameTypedAsListedOpensItsFile) {
+  TempDirectory dir;
+  const std::vector<std::string> disk = fortyDiskNames();
+  ASSERT_EQ(disk.size(), 40u);
+  for (std::size_t n = 0; n < disk.size(); ++n) dir.write(disk[n], formFileNumbered(n));
+  PosixFileSystem files(dir.path().string());
+  const std::vector<std::string> listing = files.findFiles(".pin");
+  ASSERT_EQ(listing.size(), 40u);
+
+  std::set<std::string> opened;
+  for (std::size_t slot = 0; slot < listing.size(); ++slot) {
+    const std::string typed = listedName(listing[slot]);
+    SCOPED_TRACE("typed \"" + typed + "\"");
+    TestPlatform t(files);
+    t.terminal.line(typed);
+    try {
+      loadForm(t.state, t.platform);
+    } catch (const std::exception&) {  // a message waits for a key the script does not hold
+      ADD_FAILURE() << t.terminal.shown.back().rowText(18);
+      continue;
+    }
+    // What is typed is what the listing shows in that slot, where the
+    // prompt does not cover it.
+    const Screen& asking = t.terminal.shown.front();
+    const int row = slot < 3 ? 14 : 15 + static_cast<int>(slot - 3) / 4;
+    const int column = slot < 3 ? 25 + 15 * static_cast<int>(slot) : 10 + 15 * static_cast<int>((slot - 3) % 4);
+    if (row < 22) {
+      EXPECT_EQ(asking.rowText(row).substr(static_cast<std::size_t>(column - 1), typed.size()), typed);
+    }
+    EXPECT_TRUE(t.terminal.scriptDone());  // no message waited for a key
+    const std::string label = t.state.form.label(0);
+    ASSERT_EQ(label.substr(0, 2), "id");
+    opened.insert(label);
+  }
+  EXPECT_EQ(opened.size(), 40u) << "two listed names opened the same file";
+}
+
+// Where two files are listed alike, cut alike or shown with "?" alike, the
+// name is ambiguous and opens neither; a file that has exactly the typed
+// name still opens.
+TEST(Load, NameListedForTwoFilesIsAmbiguous) {
+  TempDirectory dir;
+  const std::vector<std::string> disk{"a-very-long-form-file.pin", "a-very-long-f2.pin", "snow\xe2\x98\x83.pin",
+                                      "snow\xe2\x98\x85.pin",      "q\xe2\x98\x83.pin",  "q?.pin"};
+  for (std::size_t n = 0; n < disk.size(); ++n) dir.write(disk[n], formFileNumbered(n));
+  PosixFileSystem files(dir.path().string());
+  struct Case {
+    const char* typed;
+    const char* message;     // nothing when the file opens
+    const char* label = "";  // of the file opened
+  };
+  for (const Case& c :
+       std::vector<Case>{{"a-very-long-f~", "Cannot load a-very-long-f~.pin: Ambiguous file name (error 2)"},
+                         {"snow?", "Cannot load snow?.pin: Ambiguous file name (error 2)"},
+                         {"a-very-long-f2", nullptr, "id0001"},
+                         {"q?", nullptr, "id0005"}}) {
+    TestPlatform t(files);
+    t.state.form = knownForm();
+    t.terminal.line(c.typed);
+    if (c.message) t.terminal.type(" ");
+    loadForm(t.state, t.platform);
+    EXPECT_TRUE(t.terminal.scriptDone()) << c.typed;
+    if (c.message) {
+      std::string shown = t.terminal.shown.back().rowText(18).substr(3);
+      EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), c.message);
+      EXPECT_EQ(t.state.form, knownForm()) << c.typed;
+    } else {
+      EXPECT_EQ(t.state.form.label(0), c.label) << c.typed;
+    }
   }
 }
 

@@ -116,6 +116,23 @@ TEST(SaveForm, RefusedTextCopyLeavesTheFormFileSaved) {
   EXPECT_TRUE(t.terminal.scriptDone());
 }
 
+// When only the flush of the directory fails, both files are already new
+// and whole: the save says so, and that their names may not yet be on the
+// disk.
+TEST(SaveForm, FailedDirectoryFlushSaysTheFilesAreSaved) {
+  TestPlatform t;
+  t.state.form = knownForm();
+  t.files.flushFailure = FileFailure{"bank.pin", describeSystemError(EIO)};
+  t.terminal.line("bank").type(" ");
+  saveForm(t.state, t.platform);
+  EXPECT_EQ(t.files.files["bank.pin"], kKnownFormFile);
+  EXPECT_EQ(t.files.files.count("bank.txt"), 1u);
+  const Screen& message = t.terminal.shown.back();
+  EXPECT_EQ(message.rowText(18).substr(3) + message.rowText(19).substr(0, 7),
+            "Saved bank.pin, but the directory could not be flushed: Input/output error (error 5)");
+  EXPECT_TRUE(t.terminal.scriptDone());  // one key was waited for
+}
+
 // The real file system, with a disk that fills after `room` bytes.
 struct FillingDisk {
   std::size_t room;

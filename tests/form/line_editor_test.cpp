@@ -364,6 +364,44 @@ TEST(LineEditorScreen, EscapeAtAnyPromptPutsTheScreenBackAsItWas) {
   }
 }
 
+// A passcode's echo goes once the passcode is read, however its prompt
+// ends, also where it ran on past the dialogue area, where neither the set
+// menu nor the form screen draws.
+TEST(LineEditorScreen, NoPasscodeEchoStaysBehind) {
+  struct Case {
+    const char* what;
+    std::string refused;  // typed first, at set 1
+    std::string accepted;
+  };
+  const std::vector<Case> cases = {
+      {"accepted at once", "", "1234"},
+      {"refused as longer than the code word", std::string(70, '7'), "12"},
+      {"the longest line, refused for its set", std::string(Console::kLineCapacity, 'q'), "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dialogue d;
+    fillWithHashes(d.t.console.screen());
+    d.t.terminal.line("pin");
+    if (!c.refused.empty()) d.t.terminal.type("1").line(c.refused);
+    d.t.terminal.type("1").line(c.accepted);
+    d.run();
+    // The cells of the longest echo: from column 21 of row 20 on.
+    const int echoed = static_cast<int>(std::max(c.refused.size(), c.accepted.size()));
+    const auto cell = [](const Screen& screen, int i) { return screen.at(1 + (20 + i) % 80, 20 + (20 + i) / 80); };
+    const Screen& last = d.t.console.screen();
+    for (int i = 0; i < echoed; ++i) EXPECT_EQ(cell(last, i), ' ') << "echo cell " << i;
+    // Outside the dialogue area, nothing further is blanked.
+    if ((20 + echoed) % 80 >= 61) {
+      EXPECT_EQ(cell(last, echoed), '#') << "the cell after the echo";
+    }
+    if (c.refused.empty()) continue;
+    // Beside the set menu that follows the refusal, too.
+    const Screen menu = d.setMenus().back();
+    for (int i = 61 - 21 + 1; i < echoed; ++i) EXPECT_EQ(cell(menu, i), ' ') << "echo cell " << i << " beside the menu";
+  }
+}
+
 TEST(LineEditor, OtherKeysAtThePromptsDoNotCancel) {
   Dialogue d;
   d.t.terminal.press(Key::Kind::kOther).line("pin").press(Key::Kind::kOther).type("4");

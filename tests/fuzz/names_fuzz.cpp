@@ -4,19 +4,24 @@
 // characters and comes back as it was; a disk name that the screen can show
 // goes back to the disk as it was, and its control codes are shown as
 // question marks; and a typed character that the screen's code page holds
-// comes back as the byte whose glyph it is.
+// comes back as the byte whose glyph it is. And any listing of form files:
+// each name, typed as the listing shows it, opens that file, unless another
+// listed name is shown alike, which the load then calls ambiguous.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/form_file.h"
+#include "files/load_form.h"
 #include "form/form.h"
 #include "fuzz_check.h"
 #include "platform/cp437.h"
 #include "platform/file_names.h"
+#include "support/test_platform.h"
 
 namespace {
 
@@ -75,8 +80,10 @@ bool isCleanUtf8(std::string_view text) {
 void checkDiskNames(std::string_view bytes) {
   const std::string onDisk = veradozi::diskName(bytes);
   FUZZ_CHECK(isCleanUtf8(onDisk));
-  // Byte 0 has a blank for its glyph, so it cannot come back as itself.
-  if (bytes.find('\0') == std::string_view::npos) FUZZ_CHECK(veradozi::shownName(onDisk) == bytes);
+  // What a key can type comes back as itself; bytes 0 to 31 cannot be typed.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; })) {
+    FUZZ_CHECK(veradozi::shownName(onDisk) == bytes);
+  }
 
   const std::string shown = veradozi::shownName(bytes);
   FUZZ_CHECK(shown.size() <= bytes.size());
@@ -101,11 +108,51 @@ void checkGlyph(char32_t typed) {
   }
 }
 
+// The input, cut at its line feeds, as the disk names of a listing: each a
+// name of its directory (no slash) ending in ".pin", shown as the directory
+// search gives them.
+std::vector<std::string> listingOf(std::string_view bytes) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at <= bytes.size() && names.size() < 40;) {
+    const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+    std::string disk(bytes.substr(at, std::min<std::size_t>(end - at, 200)));
+    std::erase(disk, '/');
+    const std::string name = veradozi::shownName(disk) + ".pin";
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    at = end + 1;
+  }
+  return names;
+}
+
+// One name of the listing, the input's first byte picks which, typed as the
+// listing shows it.
+void checkListing(std::string_view bytes) {
+  const std::vector<std::string> listing = listingOf(bytes);
+  const std::size_t n = bytes.empty() ? 0 : static_cast<unsigned char>(bytes.front()) % listing.size();
+  const std::string shown = veradozi::listedName(listing[n]);
+  const auto alike = std::count_if(listing.begin(), listing.end(),
+                                   [&](const std::string& other) { return veradozi::listedName(other) == shown; });
+  veradozi::testing::TestPlatform t;
+  t.files.listing = listing;
+  for (std::size_t k = 0; k < listing.size(); ++k) {
+    t.files.files[listing[k]] = std::string(26, 'c') + "id" + std::to_string(k) + "\r\n";
+  }
+  t.terminal.line(shown).type(" ");
+  veradozi::loadForm(t.state, t.platform);
+  if (alike == 1) {
+    FUZZ_CHECK(t.state.form.label(0) == ("id" + std::to_string(n)).substr(0, 6));
+  } else {
+    FUZZ_CHECK(t.terminal.shown.back().rowText(18).find(": Ambiguous file name (error 2)") != std::string::npos);
+    FUZZ_CHECK(t.files.read.empty());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   checkNames(std::string_view(reinterpret_cast<const char*>(data), size));
   checkDiskNames(std::string_view(reinterpret_cast<const char*>(data), size));
+  checkListing(std::string_view(reinterpret_cast<const char*>(data), size));
   if (size >= sizeof(char32_t)) {
     char32_t typed = 0;
     std::memcpy(&typed, data, sizeof typed);

@@ -48,6 +48,7 @@ veradozi --v|--version
 veradozi --s|--size 
 veradozi --pdf bank.pin out.pdf --size |@SIZES@
 veradozi --pdf bank.pin out.pdf --size l|large letter 
+veradozi --pdf bank.pin out.pdf --size le|letter 
 veradozi --pdf bank.pin out.pdf --size = |@SIZES@
 veradozi --size |@SIZES@
 veradozi --pdf bank.pin out.pdf --size = c|card 
@@ -55,6 +56,7 @@ veradozi --pdf |OLD.PIN bank.pin sub
 veradozi --pdf b|bank.pin 
 veradozi --pdf bank.pin |OLD.PIN bank.pin bank.txt notes sub 
 veradozi --pdf bank.pin bank.pdf |@OPTIONS@
+veradozi --restore |OLD.PIN bank.pin bank.txt notes sub 
 veradozi --help |
 veradozi --version --|
 EOF2

@@ -29,17 +29,20 @@ expect_installed() {
 quiet_make install DESTDIR="$root" PREFIX=/usr
 expect_installed /usr
 [ "$("$root/usr/bin/veradozi" --version)" = "veradozi $VZ_VERSION" ] || fail "the installed program does not answer --version"
+# A build for users reads none of the tests' own settings (and the search
+# does find the setting that it does read).
+grep -qaF VERADOZI_LOCK_AFTER "$root/usr/bin/veradozi" || fail "the installed program's text cannot be searched"
+grep -qaF VERADOZI_TEST_ "$root/usr/bin/veradozi" && fail "the installed program reads a setting of the tests"
 # --pdf finds the card writer where the install put it.
 mkdir "$INSTALL_TMP/card"
 for line in 0 1 2 3 4 5 6 7 8 9; do printf '01234567890123456789012345line%s\r\n' "$line"; done >"$INSTALL_TMP/card/f.pin"
 (cd "$INSTALL_TMP/card" && "$root/usr/bin/veradozi" --pdf f.pin f.pdf) || fail "the installed program wrote no card"
 [ "$(head -c 5 "$INSTALL_TMP/card/f.pdf")" = "%PDF-" ] || fail "the installed program's card is no PDF"
-# make run's build (the program preset) is hardened as the package is; the
-# card writer's fortify check is left out, as in the package's test.
+# make run's build (the program preset) is hardened as the package is.
 if command -v hardening-check >/dev/null; then
-  out=$(hardening-check --nocfprotection "$root/usr/bin/veradozi" 2>&1) || fail "hardening-check: $out"
-  out=$(hardening-check --nocfprotection --nofortify "$root/usr/libexec/veradozi/veradozi-card" 2>&1) ||
-    fail "hardening-check: $out"
+  for program in bin/veradozi libexec/veradozi/veradozi-card; do
+    out=$(hardening-check --nocfprotection "$root/usr/$program" 2>&1) || fail "hardening-check: $out"
+  done
 fi
 # The manual page the install put there is the one of the source.
 cmp -s "$root/usr/share/man/man1/veradozi.1" "$src/doc/veradozi.1" || fail "the installed manual page differs"

@@ -19,7 +19,7 @@ report=$(mandoc -Tlint -W style "$VZ_MANUAL_PAGE" 2>&1 |
 # It renders, and every option of --help is in it.
 # (The overstrikes of bold and underline are taken out.)
 text=$(mandoc -Tascii "$VZ_MANUAL_PAGE" | sed -e 's/.\x08//g') || fail "mandoc cannot render the page"
-for option in $("$VZ_BIN" --help | grep -oE -- '--[a-z]+' | sort -u); do
+for option in $("$VZ_BIN" --help | grep -oE -- '--[a-z]+(-[a-z]+)*' | sort -u); do
   printf '%s\n' "$text" | grep -qF -- "$option" || fail "the manual page does not name $option"
 done
 for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT FILES "EXIT STATUS" "SEE ALSO" SECURITY; do

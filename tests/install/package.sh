@@ -85,13 +85,10 @@ else
   lintian_skipped="lintian is not installed"
 fi
 
-# Hardening: every object of the package is compiled with the flags, and
-# hardening-check passes on both programs. Debian 12's start-up files carry
-# no control-flow marking, so that one check is left out (--nocfprotection).
-# The card writer makes no libc call whose buffer size the compiler knows, so
-# it has no fortified call to show and hardening-check's fortify check gives
-# its documented false alarm; that the card writer is compiled fortified is
-# seen in the build's own compile lines.
+# Hardening: every object of the package is compiled with the flags (the
+# build's own compile lines), and hardening-check passes on both programs.
+# Debian 12's start-up files carry no control-flow marking, so that one
+# check is left out (--nocfprotection).
 grep -E '^cd .* && /usr/bin/c\+\+ .* -c ' "$log" >"$INSTALL_TMP/compiles"
 [ -s "$INSTALL_TMP/compiles" ] || fail "no compile lines in the build log"
 for flag in -O2 -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection; do
@@ -99,24 +96,16 @@ for flag in -O2 -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-prote
 done
 grep -q 'card_main.cpp$' "$INSTALL_TMP/compiles" || fail "no compile line for the card writer"
 
-# hardening_check PROGRAM [OPTION]: hardening-check passes on it.
 hardening_check() {
   local out
-  out=$(hardening-check --nocfprotection "$@" 2>&1) || fail "hardening-check $*: $out"
-}
-card_check() {
-  local out
-  out=$(hardening-check --nocfprotection "$1" 2>&1) && return 0
-  printf '%s\n' "$out" | grep -q 'Fortify Source functions: no, only unprotected functions found!' ||
-    fail "hardening-check $1: $out"
-  hardening_check "$1" --nofortify
+  out=$(hardening-check --nocfprotection "$1" 2>&1) || fail "hardening-check: $out"
 }
 if command -v hardening-check >/dev/null; then
   hardening_check "$unpacked/usr/bin/veradozi"
-  card_check "$unpacked/usr/libexec/veradozi/veradozi-card"
+  hardening_check "$unpacked/usr/libexec/veradozi/veradozi-card"
   # The tests' build, made with the presets' flags.
   hardening_check "$VZ_BIN"
-  card_check "$(dirname "$VZ_BIN")/veradozi-card"
+  hardening_check "$(dirname "$VZ_BIN")/veradozi-card"
 else
   hardening_skipped="hardening-check is not installed (devscripts)"
 fi

@@ -49,10 +49,14 @@ TEST(DiskNames, WhatTheScreenCannotShowIsAQuestionMark) {
   }
 }
 
-TEST(DiskNames, EveryByteButZeroComesBackFromTheDisk) {
+// Every byte a key types comes back from the disk as it was typed. The
+// glyphs of bytes 1 to 31, which no key types, are shown as "?", so that a
+// name holding one can be typed as the listing shows it.
+TEST(DiskNames, EveryTypedByteComesBackFromTheDisk) {
   std::string every;
-  for (int b = 1; b < 256; ++b) every.push_back(static_cast<char>(b));
+  for (int b = 32; b < 256; ++b) every.push_back(static_cast<char>(b));
   EXPECT_EQ(shownName(diskName(every)), every);
+  EXPECT_EQ(shownName("\xe2\x98\xba-\xe2\x99\xaa-\xe2\x86\x95"), "?-?-?");  // the glyphs of bytes 1, 13 and 18
 }
 
 }  // namespace

@@ -10,8 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -339,6 +343,13 @@ TEST(ProtectedFile, LinkInASharedDirectoryIsFollowedOnlyWhenItsOwnerMayAimIt) {
       }
       EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / name)) << name;
     }
+    // The same link to a directory, in the middle of a name.
+    std::filesystem::create_symlink("..", dir.path() / "shared/up");
+    ASSERT_EQ(::lchown((dir / "shared/up").c_str(), c.linkOwner, 0), 0);
+    PosixFileSystem files(dir.path().string());
+    auto failure = files.replaceFile("shared/up/victim.pin", kNew);
+    EXPECT_EQ(failure.has_value(), !c.followed);
+    EXPECT_EQ(dir.read("victim.pin"), c.followed ? kNew : kOld);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"shared", "via.pin", "victim.pin"}));
   }
 }
@@ -430,8 +441,12 @@ TEST(Leftover, OfARunningSaveAndWhatNoSaveMadeStay) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{".veradozi-", ".veradozi-Dir001", ".veradozi-Held01",
                                                    ".veradozi-Link01", ".veradozi-notmine", "bank.pin"}));
   ::close(held);
-  // Once its save has ended, the next save takes it away.
+  // A run reads a directory for leftovers once: its next save leaves the
+  // one whose save has ended, and a later run takes it away.
   ASSERT_EQ(files.replaceFile("bank.pin", kNew), std::nullopt);
+  EXPECT_EQ(dir.names().size(), 6u);
+  PosixFileSystem later(dir.path().string());
+  ASSERT_EQ(later.replaceFile("bank.pin", kNew), std::nullopt);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{".veradozi-", ".veradozi-Dir001", ".veradozi-Link01",
                                                    ".veradozi-notmine", "bank.pin"}));
 }
@@ -621,6 +636,257 @@ TEST(DiskNames, AreUtf8OnTheDiskAndCodePage437InTheProgram) {
   ASSERT_EQ(asOnDisk.replaceFile("\xe2\x98\x83.pin", kNew), std::nullopt);
   EXPECT_EQ(dir.read("\xe2\x98\x83.pin"), kNew);
   EXPECT_EQ(asOnDisk.findFiles(".pin").front(), "bell\x07\x1b[2J.pin");
+}
+
+// The names of a directory, hidden ones included, sorted.
+std::vector<std::string> namesIn(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void giveTo(const std::string& path, const testing::OtherUser& owner) {
+  ASSERT_EQ(::lchown(path.c_str(), owner.uid, owner.gid), 0) << path;
+}
+
+uid_t ownerOf(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
+}
+
+// Runs `task` as the superuser itself, or in a child process as `user`.
+std::optional<std::string> runAsEither(bool superuser, const testing::OtherUser& user,
+                                       const std::function<std::string()>& task) {
+  return superuser ? std::optional<std::string>(task()) : testing::runAs(user, task);
+}
+
+// What a save and a load of `name` say, one line each.
+std::string saveAndLoad(const std::string& directory, const std::string& name) {
+  PosixFileSystem files(directory);
+  auto saved = files.replaceFile(name, kNew);
+  std::string contents;
+  auto loaded = files.readFile(name, contents);
+  return (saved ? saved->text() : "saved") + "\n" + (loaded ? loaded->text() : "loaded " + contents) + "\n";
+}
+
+// A directory that everyone may write and that has the sticky bit, as /tmp,
+// where another user plants files and links. The superuser and an ordinary
+// user meet the same rules there. Planting as another user takes the
+// superuser, so these skip elsewhere.
+class SharedDirectory : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can plant files as another user";
+    superuser = GetParam();
+    me = superuser ? testing::OtherUser{0, 0} : testing::unusedUser();
+    planter = testing::unusedUser(me.uid + 1);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    std::filesystem::create_directory(dir.path() / "mine");
+    giveTo(dir / "mine", me);
+    std::filesystem::create_directory(dir.path() / "shared");
+    ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
+  }
+  void plant(const std::string& name, const std::string& contents, mode_t mode) {
+    dir.write(name, contents);
+    ASSERT_EQ(::chmod((dir / name).c_str(), mode), 0);
+    giveTo(dir / name, planter);
+  }
+  std::optional<std::string> run(const std::function<std::string()>& task) { return runAsEither(superuser, me, task); }
+
+  TempDirectory dir;
+  bool superuser = false;
+  testing::OtherUser me{}, planter{};
+};
+
+// A link to a directory planted in the shared directory would aim the save
+// and the load at the user's own files; it is not followed in any part of a
+// name.
+TEST_P(SharedDirectory, DirectoryLinkPlantedThereIsNotFollowed) {
+  dir.write("mine/bank.pin", kOld);
+  giveTo(dir / "mine/bank.pin", me);
+  std::filesystem::create_symlink("../mine", dir.path() / "shared/forms");
+  giveTo(dir / "shared/forms", planter);
+  const std::string refused = "Permission denied (error 5)\n";
+  for (const char* name : {"shared/forms/bank.pin", "shared/forms/new.pin", "shared/forms/../forms/bank.pin"}) {
+    EXPECT_EQ(run([&] { return saveAndLoad(dir.path().string(), name); }), refused + refused) << name;
+  }
+  EXPECT_EQ(dir.read("mine/bank.pin"), kOld);
+  EXPECT_EQ(namesIn(dir / "mine"), std::vector<std::string>{"bank.pin"});
+}
+
+// Another user's file there is never replaced, whatever its mode, and no new
+// file is given away; the user's own file there is replaced.
+TEST_P(SharedDirectory, FileOfAnotherUserThereIsNotReplaced) {
+  plant("shared/bank.pin", kOld, 0666);
+  dir.write("shared/own.pin", kOld);
+  giveTo(dir / "shared/own.pin", me);
+  auto said = run([&] {
+    PosixFileSystem files(dir / "shared");
+    auto theirs = files.replaceFile("bank.pin", kNew);
+    auto own = files.replaceFile("own.pin", kNew);
+    return (theirs ? theirs->text() : "replaced") + "\n" + (own ? own->text() : "replaced") + "\n";
+  });
+  EXPECT_EQ(said, "the file belongs to another user (error 1)\nreplaced\n");
+  EXPECT_EQ(dir.read("shared/bank.pin"), kOld);
+  EXPECT_EQ(ownerOf(dir / "shared/bank.pin"), planter.uid);
+  EXPECT_EQ(permissionsOf(dir / "shared/bank.pin"), 0666u);
+  EXPECT_EQ(dir.read("shared/own.pin"), kNew);
+  EXPECT_EQ(ownerOf(dir / "shared/own.pin"), me.uid);
+  EXPECT_EQ(namesIn(dir / "shared"), (std::vector<std::string>{"bank.pin", "own.pin"}));
+}
+
+// The load's fallbacks, another letter case and the listed form of a name,
+// take only the user's own files there; another user's file opens only by
+// its exact name, and a link of theirs is not followed.
+TEST_P(SharedDirectory, LoadFallsBackOnlyToTheUsersOwnFiles) {
+  plant("shared/BANK.PIN", "planted", 0644);
+  plant("shared/snow\xe2\x98\x83.pin", "planted", 0644);
+  plant("shared/theirs.pin", "theirs", 0644);
+  dir.write("shared/Up.pin", "own");
+  giveTo(dir / "shared/Up.pin", me);
+  dir.write("mine/secret.pin", "secret");
+  giveTo(dir / "mine/secret.pin", me);
+  std::filesystem::create_symlink("../mine/secret.pin", dir.path() / "shared/link.pin");
+  giveTo(dir / "shared/link.pin", planter);
+  auto said = run([&] {
+    PosixFileSystem files(dir / "shared");
+    std::string result;
+    for (const char* name : {"bank.pin", "snow?.pin", "up.pin", "theirs.pin", "link.pin"}) {
+      std::string contents;
+      auto failure = files.readFile(name, contents);
+      result += std::string(name) + ": " + (failure ? failure->text() : contents) + "\n";
+    }
+    return result;
+  });
+  EXPECT_EQ(said,
+            "bank.pin: No such file or directory (error 2)\n"
+            "snow?.pin: No such file or directory (error 2)\n"
+            "up.pin: own\n"
+            "theirs.pin: theirs\n"
+            "link.pin: Permission denied (error 5)\n");
+}
+
+// The first save of a run takes away the user's own leftovers only, and at
+// most kSweepLimit of them; the next save of the run does not look again.
+TEST_P(SharedDirectory, SweepTakesOnlyTheUsersOwnLeftoversOncePerRun) {
+  plant("shared/.veradozi-Plant1", kNew, 0600);
+  const int own = PosixFileSystem::kSweepLimit + 5;
+  for (int n = 0; n < own; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "shared/.veradozi-M%05d", n);
+    dir.write(name, kNew);
+    giveTo(dir / name, me);
+  }
+  auto left = [&] { return namesIn(dir / "shared").size(); };
+  auto said = run([&] {
+    PosixFileSystem files(dir / "shared");
+    std::string counts;
+    for (const char* name : {"a.pin", "b.pin"}) {
+      auto failure = files.replaceFile(name, kNew);
+      counts += (failure ? failure->text() : std::to_string(left())) + " ";
+    }
+    PosixFileSystem later(dir / "shared");
+    auto failure = later.replaceFile("c.pin", kNew);
+    return counts + (failure ? failure->text() : std::to_string(left()));
+  });
+  // Each count is the planted leftover, the own ones still there and the
+  // forms: 1 + 5 + 1, then 1 + 5 + 2, then the later run's 1 + 0 + 3.
+  EXPECT_EQ(said, "7 8 4");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "shared/.veradozi-Plant1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, SharedDirectory, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Superuser" : "OrdinaryUser";
+                         });
+
+// Write permission is the file's own say: a file with no write bit at all is
+// left alone even by the superuser, who passes every other check.
+TEST(ProtectedFile, WithNoWriteBitIsRefusedToTheSuperuserToo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the case of the superuser";
+  TempDirectory dir;
+  for (const mode_t mode : {mode_t{0444}, mode_t{0400}, mode_t{0000}}) {
+    dir.write("bank.pin", kOld);
+    ASSERT_EQ(::chmod((dir / "bank.pin").c_str(), mode), 0);
+    PosixFileSystem files(dir.path().string());
+    auto failure = files.replaceFile("bank.pin", kNew);
+    ASSERT_TRUE(failure.has_value()) << std::oct << mode;
+    EXPECT_EQ(failure->text(), "Permission denied (error 5)");
+    EXPECT_EQ(dir.read("bank.pin"), kOld);
+    EXPECT_EQ(permissionsOf(dir / "bank.pin"), static_cast<unsigned>(mode));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"bank.pin"});
+    std::filesystem::remove(dir.path() / "bank.pin");
+  }
+}
+
+// A file another user made readable to all: while the new form is written
+// it is the user's alone, so the other user cannot read it by its hidden
+// name; in place, it takes the old file's mode and owner.
+TEST(ProtectedFile, NewFileIsTheUsersAloneUntilItIsInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as the other user";
+  const testing::OtherUser other = testing::unusedUser();
+  TempDirectory dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  dir.write("bank.pin", kOld);
+  ASSERT_EQ(::chmod((dir / "bank.pin").c_str(), 0666), 0);
+  giveTo(dir / "bank.pin", other);
+  std::vector<std::string> seen;
+  for (const bool unnamed : {true, false}) {
+    FileCalls calls = FileCalls::system();
+    if (!unnamed) calls.openUnnamed = refuseUnnamed;
+    calls.rename = [&](int directory, const char* from, const char* to) {
+      struct stat info {};
+      ::fstatat(directory, from, &info, AT_SYMLINK_NOFOLLOW);
+      const std::string hidden = dir / from;
+      auto read = testing::runAs(other, [&] {
+        const int fd = ::open(hidden.c_str(), O_RDONLY | O_CLOEXEC);
+        return fd < 0 ? std::string(std::strerror(errno)) : std::string("read");
+      });
+      seen.push_back(std::to_string(info.st_mode & 07777) + " " + read.value_or("(did not run)"));
+      return ::renameat(directory, from, directory, to);
+    };
+    PosixFileSystem files(dir.path().string(), calls);
+    ASSERT_EQ(files.replaceFile("bank.pin", kNew), std::nullopt);
+    EXPECT_EQ(dir.read("bank.pin"), kNew);
+    EXPECT_EQ(permissionsOf(dir / "bank.pin"), 0666u);
+    EXPECT_EQ(ownerOf(dir / "bank.pin"), other.uid);
+  }
+  const std::string alone = std::to_string(0600) + " Permission denied";
+  EXPECT_EQ(seen, (std::vector<std::string>{alone, alone}));
+}
+
+TEST(ProtectedFile, ReplacedFileLosesSetUserAndGroupId) {
+  TempDirectory dir;
+  dir.write("bank.pin", kOld);
+  ASSERT_EQ(::chmod((dir / "bank.pin").c_str(), 06750), 0);
+  PosixFileSystem files(dir.path().string());
+  ASSERT_EQ(files.replaceFile("bank.pin", kNew), std::nullopt);
+  EXPECT_EQ(permissionsOf(dir / "bank.pin"), 0750u);
+}
+
+// File systems that hold no permissions (FAT through FUSE) refuse a change
+// of mode; that is no reason to fail the save. A new file is made with its
+// mode and never changed.
+TEST(ProtectedFile, ModeChangeTheFileSystemRefusesIsNoFailure) {
+  for (const int error : {ENOSYS, EOPNOTSUPP, EPERM}) {
+    TempDirectory dir;
+    dir.write("bank.pin", kOld);
+    ASSERT_EQ(::chmod((dir / "bank.pin").c_str(), 0640), 0);
+    int changes = 0;
+    FileCalls calls = FileCalls::system();
+    calls.changeMode = [&](int, mode_t) {
+      ++changes;
+      errno = error;
+      return -1;
+    };
+    PosixFileSystem files(dir.path().string(), calls);
+    EXPECT_EQ(files.replaceFile("bank.pin", kNew), std::nullopt) << std::strerror(error);
+    EXPECT_EQ(files.replaceFile("new.pin", kNew), std::nullopt) << std::strerror(error);
+    EXPECT_EQ(dir.read("bank.pin"), kNew);
+    EXPECT_EQ(dir.read("new.pin"), kNew);
+    EXPECT_EQ(changes, 1) << "only the replacing file's mode is changed";
+  }
 }
 
 }  // namespace

@@ -51,3 +51,25 @@ TEST(StoreSecret, KeepsTheValueInStorageThatNeverMovesAndBoundsIt) {
 
 }  // namespace
 }  // namespace veradozi
+
+namespace veradozi {
+namespace {
+
+TEST(SameSecret, IsTrueForTheSameBytesAlone) {
+  const std::string secret = "JACKPOT";
+  EXPECT_TRUE(sameSecret("JACKPOT", secret));
+  EXPECT_TRUE(sameSecret("", ""));
+  for (std::size_t i = 0; i < secret.size(); ++i) {
+    std::string wrong = secret;
+    wrong[i] = static_cast<char>(wrong[i] ^ 0x20);  // the same letter in the other case
+    EXPECT_FALSE(sameSecret(wrong, secret)) << wrong;
+  }
+  for (const std::string typed : {"", "JACKPO", "JACKPOTS", "ACKPOT", "TOPKCAJ"}) {
+    EXPECT_FALSE(sameSecret(typed, secret)) << "'" << typed << "'";
+  }
+  EXPECT_FALSE(sameSecret(std::string("JACKPOT\0", 8), secret)) << "a zero byte more";
+  EXPECT_FALSE(sameSecret("A", ""));
+}
+
+}  // namespace
+}  // namespace veradozi

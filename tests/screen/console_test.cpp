@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -172,6 +173,16 @@ TEST_F(ConsoleFixture, KeyPressedKeepsTheKeyForReadKey) {
   EXPECT_EQ(console.readKey(), '7');
   EXPECT_EQ(terminal.shown.size(), 1u) << "the key kept was waited for on this very screen";
   EXPECT_EQ(console.readKey(), '8');
+}
+
+TEST_F(ConsoleFixture, KeyPressedWithinGivesFalseWhenTheTimePassesWithNoKey) {
+  terminal.idle().type("7");
+  EXPECT_FALSE(console.keyPressedWithin(std::chrono::seconds(3)));
+  EXPECT_TRUE(console.keyPressedWithin(std::chrono::seconds(4)));
+  EXPECT_TRUE(console.keyPressedWithin(std::chrono::seconds(5)));  // the key held: no wait
+  EXPECT_EQ(console.readKey(), '7');
+  EXPECT_EQ(terminal.limits, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3), std::chrono::seconds(4)}));
+  EXPECT_EQ(terminal.shown.size(), 2u);  // shown before each wait
 }
 
 TEST_F(ConsoleFixture, OutputIsShownBeforeEveryWait) {

@@ -1,56 +1,21 @@
 // What the terminal is sent for each byte of the screen, in locales of
-// several character sets. Locales other than C and C.UTF-8 are made for the
-// test with localedef in a directory of its own.
+// several character sets.
 #include "screen/locale_glyphs.h"
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
-#include <cstdlib>
 #include <cwchar>
-#include <filesystem>
 #include <string>
 
+#include "made_locale.h"
 #include "platform/cp437.h"
 
 namespace veradozi {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Sets LC_CTYPE for one test and puts the old one back.
-class LocaleGlyphsTest : public ::testing::Test {
- protected:
-  void SetUp() override { oldLocale_ = std::setlocale(LC_CTYPE, nullptr); }
-  void TearDown() override {
-    std::setlocale(LC_CTYPE, oldLocale_.c_str());
-    if (!madeIn_.empty()) {
-      unsetenv("LOCPATH");
-      fs::remove_all(madeIn_);
-    }
-  }
-
-  // Makes the locale "en_US.<charmap>" with localedef, once, and gives its
-  // name; empty when localedef cannot make it.
-  std::string make(const std::string& charmap) {
-    if (madeIn_.empty()) {
-      char pattern[] = "/tmp/vz-locale.XXXXXX";
-      if (mkdtemp(pattern) == nullptr) return "";
-      madeIn_ = pattern;
-    }
-    const std::string name = "en_US." + charmap;
-    if (fs::exists(madeIn_ / name)) return name;
-    const std::string command = "localedef -i en_US -f " + charmap + " '" + (madeIn_ / name).string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return "";
-    setenv("LOCPATH", madeIn_.c_str(), 1);
-    return name;
-  }
-
-  std::string oldLocale_;
-  fs::path madeIn_;
-};
+using LocaleGlyphsTest = MadeLocaleTest;
 
 TEST_F(LocaleGlyphsTest, AUnicodeLocaleShowsEveryGlyphOfTheCodePage) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);

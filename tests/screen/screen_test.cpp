@@ -1,5 +1,7 @@
 #include "screen/screen.h"
 
+#include "support/screen_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -67,7 +70,20 @@ INSTANTIATE_TEST_SUITE_P(
                   CardSize::letter},
         ParseCase{"PdfSizeWithEquals", {"--pdf", "a.pin", "a.pdf", "--size=card"}, RunMode::kPdf, "a.pin", "a.pdf",
                   CardSize::card},
-        ParseCase{"PdfNamesMayLookLikeOptions", {"--pdf", "--help", "-"}, RunMode::kPdf, "--help", "-"},
+        ParseCase{"PdfNamesLikeOptionsAfterTheEnd", {"--pdf", "--", "--help", "-"}, RunMode::kPdf, "--help", "-"},
+        ParseCase{"PdfEndBeforeTheOutput", {"--size", "a4", "--pdf", "a.pin", "--", "-x.pdf"}, RunMode::kPdf,
+                  "a.pin", "-x.pdf", CardSize::a4},
+        ParseCase{"PdfEndBeforeBoth", {"--", "--pdf", "a", "b"}, RunMode::kRefused, "", "", CardSize::card,
+                  "'--pdf'"},
+        ParseCase{"PdfOptionForTheOutput", {"--pdf", "a.pin", "--size"}, RunMode::kRefused, "", "",
+                  CardSize::card, "'--size'"},
+        ParseCase{"PdfOutputLikeAnOption", {"--pdf", "a.pin", "-x.pdf"}, RunMode::kRefused, "", "",
+                  CardSize::card, "'-x.pdf'"},
+        ParseCase{"PdfFormLikeAnOption", {"--pdf", "-", "b.pdf"}, RunMode::kRefused, "", "", CardSize::card,
+                  "'-'"},
+        ParseCase{"NothingAfterTheEnd", {"--"}, RunMode::kInteractive},
+        ParseCase{"OptionAfterTheEndIsAName", {"--", "--help"}, RunMode::kRefused, "", "", CardSize::card,
+                  "unexpected argument '--help'"},
         ParseCase{"PdfWithoutOutput", {"--pdf", "a.pin"}, RunMode::kRefused, "", "", CardSize::card, "'--pdf'"},
         ParseCase{"PdfAlone", {"--pdf"}, RunMode::kRefused, "", "", CardSize::card, "'--pdf'"},
         ParseCase{"PdfTwice", {"--pdf", "a", "b", "--pdf", "c", "d"}, RunMode::kRefused, "", "", CardSize::card,
@@ -168,10 +184,11 @@ TEST(Options, HelpBeginsWithTheUsageLineAndNamesEveryOption) {
   EXPECT_TRUE(help.starts_with("Usage: veradozi [OPTION]...\n")) << help;
   // Every option the parser takes is in the help, and every option the
   // help shows is taken.
-  for (std::string_view option : {"--pdf", "--size", "--plain", "--restore", "--codeword", "--help", "--version"}) {
+  for (std::string_view option :
+       {"--pdf", "--size", "--plain", "--restore", "--codeword", "--lock-after", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
-  const std::regex shown("--[a-z]+");
+  const std::regex shown("--[a-z]+(-[a-z]+)*");
   for (auto it = std::sregex_iterator(help.begin(), help.end(), shown); it != std::sregex_iterator(); ++it) {
     const std::string option = it->str();
     std::vector<std::string_view> arguments = {option};
@@ -179,8 +196,81 @@ TEST(Options, HelpBeginsWithTheUsageLineAndNamesEveryOption) {
     if (option == "--size") arguments = {"--pdf", "a", "b", "--size", "large"};
     if (option == "--plain") arguments = {"--pdf", "a", "b", "--plain"};
     if (option == "--restore") arguments = {"--restore", "a.txt", "a.pin"};
+    if (option == "--lock-after") arguments = {option, "10"};
     EXPECT_NE(parseCommandLine(arguments).mode, RunMode::kRefused) << option << " is shown but refused";
   }
+}
+
+TEST(Options, LockAfterTakesMinutesFromTheOptionOrElseTheEnvironment) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::optional<std::string_view> variable;
+    int minutes;  // -1: refused
+    std::string names = "";
+  };
+  const std::optional<std::string_view> unset;
+  for (const Case& c : std::vector<Case>{
+           {{}, unset, 0},
+           {{"--lock-after", "5"}, unset, 5},
+           {{"--lock-after=15"}, unset, 15},
+           {{"--lock-after", "1"}, unset, 1},
+           {{"--lock-after", "1440"}, unset, 1440},
+           {{"--lock-after", "007"}, unset, 7},
+           {{"--lock-after"}, unset, -1, "'--lock-after' needs a number of minutes"},
+           {{"--lock-after="}, unset, -1, "invalid time '' for '--lock-after' (minutes, 1 to 1440)"},
+           {{"--lock-after", "0"}, unset, -1, "invalid time '0'"},
+           {{"--lock-after", "1441"}, unset, -1, "invalid time '1441'"},
+           {{"--lock-after", "99999"}, unset, -1, "invalid time '99999'"},
+           {{"--lock-after", "-5"}, unset, -1, "invalid time '-5'"},
+           {{"--lock-after", "+5"}, unset, -1, "invalid time '+5'"},
+           {{"--lock-after", "5m"}, unset, -1, "invalid time '5m'"},
+           {{"--lock-after", " 5"}, unset, -1, "invalid time ' 5'"},
+           {{"--lock-after", "5", "--lock-after", "5"}, unset, -1, "'--lock-after' given twice"},
+           {{"--lock-after", "5", "--pdf", "a", "b"}, unset, -1, "'--lock-after' goes with the run in the terminal"},
+           {{"--lock-afterwards"}, unset, -1, "'--lock-afterwards'"},
+           {{}, "7", 7},
+           {{}, "", 0},
+           {{"--lock-after", "3"}, "7", 3},
+           {{"--lock-after", "3"}, "none", 3},
+           {{}, "0", -1, "invalid VERADOZI_LOCK_AFTER '0' (minutes, 1 to 1440)"},
+           {{}, "ten", -1, "invalid VERADOZI_LOCK_AFTER 'ten'"},
+       }) {
+    std::string what;
+    for (std::string_view a : c.arguments) what += std::string(a) + " ";
+    what += "with VERADOZI_LOCK_AFTER " + (c.variable ? "'" + std::string(*c.variable) + "'" : std::string("unset"));
+    const CommandLine line = parseCommandLine(c.arguments, c.variable);
+    if (c.minutes < 0) {
+      ASSERT_EQ(line.mode, RunMode::kRefused) << what;
+      EXPECT_NE(line.refusal.find(c.names), std::string::npos) << what << ": " << line.refusal;
+    } else {
+      ASSERT_EQ(line.mode, RunMode::kInteractive) << what << ": " << line.refusal;
+      EXPECT_EQ(line.lockAfterMinutes, c.minutes) << what;
+    }
+  }
+  // The runs without a terminal do not read the environment.
+  EXPECT_EQ(parseCommandLine(std::vector<std::string_view>{"--pdf", "a", "b"}, "ten").mode, RunMode::kPdf);
+  EXPECT_EQ(parseCommandLine(std::vector<std::string_view>{"--help"}, "ten").mode, RunMode::kHelp);
+}
+
+TEST(Options, TheTestsSecondsOnlyEverShortenALockThatWasAskedFor) {
+  CommandLine none;
+  CommandLine five;
+  five.lockAfterMinutes = 5;
+  unsetenv("VERADOZI_TEST_LOCK_IN_SECONDS");
+  EXPECT_EQ(lockTime(none), std::chrono::milliseconds(0));
+  EXPECT_EQ(lockTime(five), std::chrono::minutes(5));
+  for (const char* value : {"0", "yes", "60", ""}) {
+    setenv("VERADOZI_TEST_LOCK_IN_SECONDS", value, 1);
+    EXPECT_EQ(lockTime(five), std::chrono::minutes(5)) << "'" << value << "'";
+  }
+  setenv("VERADOZI_TEST_LOCK_IN_SECONDS", "1", 1);
+  EXPECT_EQ(lockTime(none), std::chrono::milliseconds(0)) << "no lock asked for, none made";
+#ifdef VERADOZI_TEST_SETTINGS
+  EXPECT_EQ(lockTime(five), std::chrono::seconds(5));
+#else
+  EXPECT_EQ(lockTime(five), std::chrono::minutes(5)) << "a build for users reads no test setting";
+#endif
+  unsetenv("VERADOZI_TEST_LOCK_IN_SECONDS");
 }
 
 TEST(Options, VersionIsTheProgramNameAndThreeNumbers) {

@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "support/fake_file_system.h"
 #include "support/fixed_clock.h"
+#include "support/temp_directory.h"
 
 namespace veradozi {
 namespace {
 
 using testing::FakeFileSystem;
 using testing::FixedClock;
+using testing::TempDirectory;
 
 struct PdfRun {
   FakeFileSystem files;
@@ -60,6 +63,50 @@ TEST(PdfCommand, RefusedOutputIsReported) {
   EXPECT_EQ(pdf.run({"bank.pin", "/full/bank.pdf", CardSize::letter}), 1);
   EXPECT_EQ(pdf.errors.str(), "veradozi: cannot write /full/bank.pdf: " + describeSystemError(ENOSPC).text() + "\n");
   EXPECT_EQ(pdf.files.files.count("/full/bank.pdf"), 0u);
+}
+
+// The card never replaces the form file it is drawn from.
+TEST(PdfCommand, OutputThatIsTheFormFileIsRefused) {
+  PdfRun pdf;
+  pdf.files.files["bank.pin"] = std::string(340, '7');
+  EXPECT_EQ(pdf.run({"bank.pin", "bank.pin", CardSize::card}), 1);
+  EXPECT_EQ(pdf.errors.str(), "veradozi: cannot write bank.pin: it is the form file being read\n");
+  EXPECT_TRUE(pdf.files.replaced.empty());
+  EXPECT_EQ(pdf.files.files["bank.pin"], std::string(340, '7'));
+}
+
+// Through the real file system: the form file by its own name, by another
+// path, through a link and as a hard link of it.
+TEST(PdfCommand, FormFileByAnyNameOrLinkIsNotReplaced) {
+  TempDirectory dir;
+  const std::string form(340, '7');
+  dir.write("bank.pin", form);
+  std::filesystem::create_symlink("bank.pin", dir.path() / "link.pdf");
+  std::filesystem::create_hard_link(dir.path() / "bank.pin", dir.path() / "hard.pdf");
+  PosixFileSystem files(dir.path().string(), FileCalls::system(), PosixFileSystem::Names::kAsOnDisk);
+  for (const std::string& out : {std::string("bank.pin"), std::string("./bank.pin"), std::string("link.pdf"),
+                                 std::string("hard.pdf"), dir / "bank.pin"}) {
+    FixedClock clock;
+    std::ostringstream errors;
+    EXPECT_EQ(writeFormCard({"bank.pin", out, CardSize::card}, files, clock, errors), 1) << out;
+    EXPECT_EQ(errors.str(), "veradozi: cannot write " + out + ": it is the form file being read\n");
+  }
+  // Read by its name in another letter case, it is the same file.
+  FixedClock clock;
+  std::ostringstream errors;
+  EXPECT_EQ(writeFormCard({"BANK.PIN", "hard.pdf", CardSize::card}, files, clock, errors), 1);
+  EXPECT_EQ(dir.read("bank.pin"), form);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.pin", "hard.pdf", "link.pdf"}));
+}
+
+TEST(PdfCommand, FailedFlushSaysTheCardIsWritten) {
+  PdfRun pdf;
+  pdf.files.files["bank.pin"] = std::string(340, '7');
+  pdf.files.flushFailure = FileFailure{"bank.pdf", describeSystemError(EIO)};
+  EXPECT_EQ(pdf.run({"bank.pin", "bank.pdf", CardSize::card}), 1);
+  EXPECT_EQ(pdf.errors.str(),
+            "veradozi: wrote bank.pdf, but the directory could not be flushed: Input/output error (error 5)\n");
+  EXPECT_EQ(pdf.files.files.count("bank.pdf"), 1u);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "form/dialogue.h"
 #include "support/test_platform.h"
 
 namespace veradozi {
@@ -88,8 +90,10 @@ TEST(CommandLoop, FormScreenStartsFromACleanScreen) {
 
 // What one key at the form screen starts, told apart by what each command
 // leaves behind: the line editor's prompt and a changed label, a save's two
-// files, a load's one read, a print job, or nothing at all.
-enum class Started { kChangeLine, kSave, kLoad, kPrint, kNothing, kEnd };
+// files, a load's one read, a print job, the check's prompt, or nothing at all.
+enum class Started { kChangeLine, kSave, kLoad, kPrint, kCheck, kNothing, kEnd };
+
+bool showsTheCheck(const Screen& screen) { return screen.rowText(18).starts_with("   Check which line (0..9)? "); }
 
 struct CommandKeyCase {
   char key;
@@ -111,6 +115,7 @@ TEST_P(CommandKeys, StartTheirCommand) {
     case Started::kChangeLine: t.terminal.line("lbl").type("1").line(""); break;
     case Started::kSave:
     case Started::kLoad: t.terminal.line("f"); break;
+    case Started::kCheck: t.terminal.type("4").line("1234").type(" "); break;
     default: break;
   }
   if (c.started != Started::kEnd) t.terminal.type("X");
@@ -128,6 +133,9 @@ TEST_P(CommandKeys, StartTheirCommand) {
   for (const Screen& s : t.terminal.shown) editorShown |= s.rowText(17).starts_with("Enter Label (6 characters) ");
   const int line = c.key - '0';
   EXPECT_EQ(editorShown, c.started == Started::kChangeLine);
+  bool checkShown = false;
+  for (const Screen& s : t.terminal.shown) checkShown |= showsTheCheck(s);
+  EXPECT_EQ(checkShown, c.started == Started::kCheck);
   if (c.started == Started::kChangeLine) {
     EXPECT_EQ(t.state.LineNo, line);
     EXPECT_EQ(t.state.form.label(line), "lbl   ");
@@ -149,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandKeyCase{'s', Started::kSave}, CommandKeyCase{'S', Started::kSave},
                       CommandKeyCase{'l', Started::kLoad}, CommandKeyCase{'L', Started::kLoad},
                       CommandKeyCase{'p', Started::kPrint}, CommandKeyCase{'P', Started::kPrint},
+                      CommandKeyCase{'v', Started::kCheck}, CommandKeyCase{'V', Started::kCheck},
                       CommandKeyCase{'x', Started::kNothing}, CommandKeyCase{'?', Started::kNothing},
                       CommandKeyCase{'X', Started::kEnd}),
     [](const auto& p) {
@@ -197,6 +206,8 @@ TEST(CommandLoop, EscapeAtADialogueLeavesTheFormTheScreenAndTheFilesAsTheyWere) 
            {"passcode prompt", [&](auto& script) { escape(script.type("3").line("bank").type("1").type("12")); }},
            {"save prompt", [&](auto& script) { escape(script.type("s").type("bank")); }},
            {"load prompt", [&](auto& script) { escape(script.type("L").type("bank")); }},
+           {"check's line prompt", [&](auto& script) { escape(script.type("V").type("a")); }},
+           {"check's passcode prompt", [&](auto& script) { escape(script.type("v").type("3").type("12")); }},
        }) {
     TestPlatform t;
     t.files.listing = {"bank.pin"};
@@ -217,6 +228,68 @@ TEST(CommandLoop, EscapeAtADialogueLeavesTheFormTheScreenAndTheFilesAsTheyWere) 
     EXPECT_TRUE(t.files.read.empty()) << c.where;
     EXPECT_EQ(t.random.bounds.size(), 261u) << c.where << ": only the new form drew";
   }
+}
+
+TEST(CommandLoop, ACheckedLineLeavesTheFormAndItsScreenAsTheyWere) {
+  TestPlatform t;
+  t.terminal.line("jackpot").type(" ");
+  // A passcode placed, then checked right and wrong.
+  t.terminal.type("3").line("bank").type("1").line("4711");
+  t.terminal.type("V").type("3").line("4711").type(" ");
+  t.terminal.type("v").type("3").line("4712").type(" ").type("X");
+  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  EXPECT_TRUE(t.terminal.scriptDone());
+
+  std::vector<Screen> formScreens;
+  std::vector<std::string> answers;
+  for (const Screen& s : t.terminal.shown) {
+    if (showsTheMenu(s)) formScreens.push_back(s);
+    if (showsTheCheck(s) && s.rowText(22).starts_with("   Line")) answers.push_back(s.rowText(22).substr(0, 61));
+  }
+  ASSERT_EQ(formScreens.size(), 4u);
+  EXPECT_EQ(formScreens[2], formScreens[1]);
+  EXPECT_EQ(formScreens[3], formScreens[1]);
+  EXPECT_EQ(answers, (std::vector<std::string>{padded("   Line 3 holds this passcode."),
+                                               padded("   Line 3 does not hold this passcode.")}));
+  EXPECT_EQ(t.random.bounds.size(), 261u + 26u) << "only the new form and the change drew";
+}
+
+bool showsTheLock(const Screen& screen) { return screen.rowText(12).starts_with("           The screen is locked."); }
+
+TEST(CommandLoop, AFormScreenLeftAloneLocksUntilTheCodeWordIsTyped) {
+  TestPlatform t;
+  t.state.lockAfter = std::chrono::minutes(2);
+  t.terminal.line("jackpot").type(" ");
+  t.terminal.type("3").line("bank").type("1").line("4711");
+  // Left alone twice; the second time, after a wrong code word.
+  t.terminal.idle().line("jackpot");
+  t.terminal.idle().line("pitchfork").line("Jackpot").type("X");
+  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  EXPECT_TRUE(t.terminal.scriptDone());
+
+  std::vector<Screen> formScreens;
+  int lockScreens = 0;
+  for (const Screen& s : t.terminal.shown) {
+    if (showsTheMenu(s)) formScreens.push_back(s);
+    lockScreens += showsTheLock(s) ? 1 : 0;
+  }
+  EXPECT_EQ(lockScreens, 8 + 10 + 8);  // a screen before each key of the three code words
+  // The form screen after each lock is the one the lock took away.
+  ASSERT_EQ(formScreens.size(), 4u);
+  EXPECT_EQ(formScreens[2], formScreens[1]);
+  EXPECT_EQ(formScreens[3], formScreens[1]);
+  EXPECT_EQ(t.clock.pauses.size(), 1u);
+  // Every wait at the form screen had the time limit, and no other wait had one.
+  EXPECT_EQ(t.terminal.limits, std::vector<std::chrono::milliseconds>(4, std::chrono::minutes(2)));
+}
+
+TEST(CommandLoop, WithoutALockTimeTheFormScreenWaitsForEver) {
+  TestPlatform t;
+  t.terminal.line("jackpot").type(" ").idle().idle().type("X");
+  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  EXPECT_TRUE(t.terminal.limits.empty());
+  EXPECT_EQ(formScreensShown(t), 1);
+  for (const Screen& s : t.terminal.shown) EXPECT_FALSE(showsTheLock(s));
 }
 
 TEST(CommandLoop, EscapeElsewhereIsAKeyThatTypesNothing) {

@@ -42,15 +42,17 @@ class FakeFileSystem final : public FileSystem {
 
   std::optional<FileFailure> finishSave(SaveBatch&) override {
     ++finished;
-    return std::nullopt;
+    return flushFailure;
   }
 
-  std::optional<Refusal> readFile(const std::string& name, std::string& contents) override {
+  using FileSystem::readFile;
+  std::optional<Refusal> readFile(const std::string& name, std::string& contents, FileIdentity& identity) override {
     read.push_back(name);
     if (auto refusal = refusals.find(name); refusal != refusals.end()) return refusal->second;
     auto file = files.find(name);
     if (file == files.end()) return describeSystemError(ENOENT);
     contents = file->second;
+    identity = identityOf(name);
     return std::nullopt;
   }
 
@@ -65,8 +67,10 @@ class FakeFileSystem final : public FileSystem {
   std::vector<std::string> replaced;
   std::vector<std::string> read;
   std::vector<std::string> created;
-  // How many saves were finished.
+  // How many saves were finished, and what the flush that finishes one
+  // gives.
   int finished = 0;
+  std::optional<FileFailure> flushFailure;
 
  private:
   static FileIdentity identityOf(const std::string& name) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -15,8 +17,12 @@ class FixedClock final : public Clock {
     return Date{year, month, day, 0};
   }
 
+  // Takes no time; the lengths asked for are kept.
+  void pause(std::chrono::milliseconds length) override { pauses.push_back(length); }
+
   std::uint16_t year, month, day;
   int asked = 0;
+  std::vector<std::chrono::milliseconds> pauses;
 };
 
 }  // namespace veradozi::testing

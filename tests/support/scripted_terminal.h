@@ -2,7 +2,9 @@
 // program shows before a wait is kept for the test to read.
 #pragma once
 
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,12 @@ class ScriptedTerminal final : public Terminal {
     keys_.push_back(Key::of(kind, code));
     return *this;
   }
+  // A long time without a key: a wait with a time limit ends with none; a
+  // wait without one goes on to the next key.
+  ScriptedTerminal& idle() {
+    keys_.push_back(std::nullopt);
+    return *this;
+  }
 
   int present(const Screen& screen) override {
     shown.push_back(screen);
@@ -41,11 +49,21 @@ class ScriptedTerminal final : public Terminal {
   }
 
   Key nextKey() override {
+    while (!keys_.empty() && !keys_.front()) keys_.pop_front();
     if (keys_.empty()) throw ScriptEnded();
-    Key key = keys_.front();
+    Key key = *keys_.front();
     keys_.pop_front();
     ++keysTaken;
     return key;
+  }
+
+  std::optional<Key> nextKeyWithin(std::chrono::milliseconds limit) override {
+    limits.push_back(limit);
+    if (!keys_.empty() && !keys_.front()) {
+      keys_.pop_front();
+      return std::nullopt;
+    }
+    return nextKey();
   }
 
   bool scriptDone() const { return keys_.empty(); }
@@ -55,9 +73,11 @@ class ScriptedTerminal final : public Terminal {
   // What `present` answers: 0, or an error number to make output fail.
   int presentError = 0;
   int keysTaken = 0;
+  // The limit of every wait that had one, oldest first.
+  std::vector<std::chrono::milliseconds> limits;
 
  private:
-  std::deque<Key> keys_;
+  std::deque<std::optional<Key>> keys_;  // nothing: time passes
 };
 
 }  // namespace veradozi::testing

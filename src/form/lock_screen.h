@@ -1,0 +1,16 @@
+// The lock screen: the screen goes blank but for a prompt for the code word,
+// which is typed with nothing shown, and comes back as it was once the code
+// word of this run is typed again. A wrong one is refused after a pause,
+// with the count of wrong tries. Nothing of the form is shown meanwhile.
+#pragma once
+
+#include "form/form.h"
+#include "screen/platform.h"
+
+namespace veradozi {
+
+// Locks the screen until the code word is typed; cannot be cancelled (the
+// break key still ends the run, as everywhere).
+void lockScreen(const ProgramState& state, Platform& platform);
+
+}  // namespace veradozi
