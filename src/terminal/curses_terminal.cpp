@@ -72,6 +72,25 @@ KeyCodes terminalKeyCodes() {
 
 }  // namespace
 
+namespace {
+
+bool canMoveCursor() {
+  const char* moveTo = tigetstr("cup");
+  return moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
+}
+
+// Curses makes its screen record before it reads the type's description,
+// and a newterm that finds no description drops its own hold on the record
+// (it stays allocated for the run). The program keeps hold of it instead.
+SCREEN* gCursesRecord = nullptr;
+
+// The refusal of a type without cursor addressing, the type as shown.
+std::string cannotMoveCursor(const std::string& shownType) {
+  return "terminal type '" + shownType + "' cannot move the cursor (no cursor addressing)";
+}
+
+}  // namespace
+
 struct CursesTerminal::State {
   explicit State(int spare) : spareTopRows(spare) {}
   State(const State&) = delete;
@@ -80,6 +99,37 @@ struct CursesTerminal::State {
 
   // The inverse of each set-up step taken so far, in the order taken.
   std::vector<std::function<void()>> undo;
+
+  // Sets curses up for the program's keys and screen.
+  void setUpCurses() {
+    set_term(curses);
+    // Typed characters come in the user's own character set too.
+    decoder = KeyDecoder(terminalKeyCodes(), InputEncoding::ofCurrentLocale());
+    raw();  // Ctrl-C arrives as a key and takes effect at the next key read
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    // Curses would look for typed keys (a system call) at every refresh; the
+    // renderer already puts off its paint while keys wait.
+    typeahead(-1);
+    // How long the library waits for the rest of a key's sequence before it
+    // gives a lone Escape: long enough for a sequence split on a slow line.
+    set_escdelay(100);
+    curs_set(1);
+  }
+
+  void giveCursesBack() {
+    // Whatever the program showed (a code word, a passcode being typed) goes
+    // before the terminal is given back: a terminal without an alternate
+    // screen would otherwise keep it in view.
+    erase();
+    refresh();
+    flushinp();
+    endwin();
+    delscreen(curses);
+    curses = nullptr;
+  }
 
   // Undoes every set-up step, the latest first; safe to call more than once.
   void giveBack() {
@@ -92,6 +142,7 @@ struct CursesTerminal::State {
 
   const int spareTopRows;  // top rows of the model that may go unshown
   SCREEN* curses = nullptr;
+  bool tookTerminal = false;  // the type was accepted and curses set up
   termios original{};  // the terminal's settings as the program found them
   bool haveOriginal = false;
   std::array<struct sigaction, kCaughtSignals.size()> oldActions{};
@@ -187,51 +238,30 @@ struct CursesTerminal::State {
 
   // Each step leaves its inverse on the undo list, which giveBack runs in
   // reverse on every way out, a failed set-up included.
-  std::optional<Refusal> takeOver() {
+  std::optional<Refusal> takeOver(const char* type) {
     // Our handlers go in first: curses then leaves these signals alone.
     if (std::optional<Refusal> refusal = installHandlers()) return refusal;
     undo.emplace_back([this] { removeHandlers(); });
-    undo.emplace_back([] {
+    undo.emplace_back([this] {
       // Keys typed ahead and never read would go to the shell, which would
       // run them as a command and keep them in its history. The last thing
       // before the terminal is given back, so nothing typed up to here is kept.
-      tcflush(STDIN_FILENO, TCIFLUSH);
+      if (tookTerminal) tcflush(STDIN_FILENO, TCIFLUSH);
     });
     haveOriginal = tcgetattr(STDIN_FILENO, &original) == 0;
     if (haveOriginal) undo.emplace_back([this] { tcsetattr(STDIN_FILENO, TCSANOW, &original); });
+    // The type's description is read once, by curses itself. Curses keeps
+    // what it would send to set the terminal up in its buffer until the first
+    // refresh; a type refused here leaves it unsent, and the settings curses
+    // changed are put back by the undo list.
+    gCursesRecord = new_prescr();
     curses = newterm(nullptr, stdout, stdin);
-    if (curses == nullptr) return Refusal{0, "cannot set up the terminal (is TERM set?)"};
-    undo.emplace_back([this] {
-      // Whatever the program showed (a code word, a passcode being typed)
-      // goes before the terminal is given back: a terminal without an
-      // alternate screen would otherwise keep it in view.
-      erase();
-      refresh();
-      flushinp();
-      endwin();
-      delscreen(curses);
-      curses = nullptr;
-    });
-    set_term(curses);
-    // Typed characters come in the user's own character set too.
-    decoder = KeyDecoder(terminalKeyCodes(), InputEncoding::ofCurrentLocale());
-    setModes();
+    if (curses == nullptr) return terminalRefusal().value_or(Refusal{0, "cannot set up the terminal"});
+    if (!canMoveCursor()) return Refusal{0, cannotMoveCursor(messageText(type))};
+    tookTerminal = true;
+    undo.emplace_back([this] { giveCursesBack(); });
+    setUpCurses();
     return std::nullopt;
-  }
-
-  static void setModes() {
-    raw();  // Ctrl-C arrives as a key and takes effect at the next key read
-    noecho();
-    nonl();
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    // Curses would look for typed keys (a system call) at every refresh; the
-    // renderer already puts off its paint while keys wait.
-    typeahead(-1);
-    // How long the library waits for the rest of a key's sequence before it
-    // gives a lone Escape: long enough for a sequence split on a slow line.
-    set_escdelay(100);
-    curs_set(1);
   }
 
   void removeHandlers() {
@@ -469,23 +499,21 @@ std::optional<Refusal> terminalRefusal() {
     return Refusal{0, std::string("unknown terminal type '") + shown() + "'"};
   }
   TERMINAL* description = cur_term;
-  const char* moveTo = tigetstr("cup");
-  const bool addressable = moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
+  const bool addressable = canMoveCursor();
   del_curterm(description);
-  if (!addressable) {
-    return Refusal{0, std::string("terminal type '") + shown() + "' cannot move the cursor (no cursor addressing)"};
-  }
+  if (!addressable) return Refusal{0, cannotMoveCursor(shown())};
   return std::nullopt;
 }
 
 CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State>(spareTopRows)) {}
 
 std::optional<Refusal> CursesTerminal::takeOver() {
-  if (std::optional<Refusal> refusal = terminalRefusal()) return refusal;
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return Refusal{0, "TERM is not set"};
   // The terminal is driven in the user's own character set.
   std::setlocale(LC_ALL, "");
   state_->glyphs = LocaleGlyphs::ofCurrentLocale();
-  std::optional<Refusal> refusal = state_->takeOver();
+  std::optional<Refusal> refusal = state_->takeOver(type);
   if (refusal) state_->giveBack();
   return refusal;
 }
