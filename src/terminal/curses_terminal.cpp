@@ -53,6 +53,25 @@ KeyCodes terminalKeyCodes() {
 
 }  // namespace
 
+namespace {
+
+bool canMoveCursor() {
+  const char* moveTo = tigetstr("cup");
+  return moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
+}
+
+// Curses makes its screen record before it reads the type's description,
+// and a newterm that finds no description drops its own hold on the record
+// (it stays allocated for the run). The program keeps hold of it instead.
+SCREEN* gCursesRecord = nullptr;
+
+// The refusal of a type without cursor addressing, the type as shown.
+std::string cannotMoveCursor(const std::string& shownType) {
+  return "terminal type '" + shownType + "' cannot move the cursor (no cursor addressing)";
+}
+
+}  // namespace
+
 struct CursesTerminal::State {
   explicit State(int spare) : spareTopRows(spare) {}
   State(const State&) = delete;
@@ -61,6 +80,40 @@ struct CursesTerminal::State {
 
   // The inverse of each set-up step taken so far, in the order taken.
   std::vector<std::function<void()>> undo;
+
+  // Sets curses up for the program's keys and screen.
+  void setUpCurses() {
+    set_term(curses);
+    // Typed characters come in the user's own character set too.
+    decoder = KeyDecoder(terminalKeyCodes(), InputEncoding::ofCurrentLocale());
+    raw();  // Ctrl-C arrives as a key and takes effect at the next key read
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    // Curses would look for typed keys (a system call) at every refresh; the
+    // renderer already puts off its paint while keys wait.
+    typeahead(-1);
+    // How long the library waits for the rest of a key's sequence before it
+    // gives a lone Escape: long enough for a sequence split on a slow line.
+    set_escdelay(100);
+    curs_set(1);
+  }
+
+  void giveCursesBack() {
+    // Whatever the program showed (a code word, a passcode being typed) goes
+    // before the terminal is given back: a terminal without an alternate
+    // screen would otherwise keep it in view. In the background nothing is
+    // written, and the library's own changes of the settings go nowhere.
+    const bool foreground = inForeground();
+    if (!foreground) cutTerminalOff();
+    erase();
+    refresh();
+    if (foreground) flushinp();
+    endwin();
+    delscreen(curses);
+    curses = nullptr;
+  }
 
   // Undoes every set-up step, the latest first; safe to call more than once.
   void giveBack() {
@@ -73,6 +126,7 @@ struct CursesTerminal::State {
 
   const int spareTopRows;  // top rows of the model that may go unshown
   SCREEN* curses = nullptr;
+  bool tookTerminal = false;  // the type was accepted and curses set up
   termios original{};  // the terminal's settings as the program found them
   bool haveOriginal = false;
   int output = -1;  // the library's own descriptor of the terminal
@@ -134,8 +188,12 @@ struct CursesTerminal::State {
     const std::chrono::milliseconds left = *deadline - bootTime();
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 10'000));
   }
-  // Whether a wait that ended with nothing has come to the deadline.
-  bool pastDeadline() const { return deadline && bootTime() >= *deadline; }
+  // After a wait that ended with nothing: whether it came to the deadline,
+  // and so ends without a key. Before it, nothing is ready and the wait goes on.
+  bool timeIsUp() {
+    timedOut = deadline && bootTime() >= *deadline;
+    return timedOut;
+  }
 
   // The fewest rows that show every row the program writes.
   int rowsNeeded() const { return Screen::kRows - spareTopRows; }
@@ -389,9 +447,8 @@ struct CursesTerminal::State {
     std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signalWakeDescriptor(), POLLIN, 0},
                                    pollfd{STDOUT_FILENO, 0, 0}};
     const int ready = poll(waits.data(), waits.size(), pollTimeout());
-    if (ready == 0) {  // the time limit passed without a key
-      if (!pastDeadline()) return std::nullopt;
-      timedOut = true;
+    if (ready == 0) {  // the time limit passed without a key, or only the ten seconds
+      if (!timeIsUp()) return std::nullopt;
       return Key::of(Key::Kind::kOther);
     }
     if (ready < 0) {
@@ -490,23 +547,9 @@ struct CursesTerminal::State {
     return poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   }
 
-  std::optional<Refusal> takeOver();
-  std::optional<Refusal> startCurses();
+  std::optional<Refusal> takeOver(const char* type);
+  std::optional<Refusal> startCurses(const char* type);
 
-  static void setModes() {
-    raw();  // Ctrl-C arrives as a key and takes effect at the next key read
-    noecho();
-    nonl();
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    // Curses would look for typed keys (a system call) at every refresh; the
-    // renderer already puts off its paint while keys wait.
-    typeahead(-1);
-    // How long the library waits for the rest of a key's sequence before it
-    // gives a lone Escape: long enough for a sequence split on a slow line.
-    set_escdelay(100);
-    curs_set(1);
-  }
 };
 
 std::optional<Refusal> terminalRefusal() {
@@ -521,12 +564,9 @@ std::optional<Refusal> terminalRefusal() {
     return Refusal{0, std::string("unknown terminal type '") + shown() + "'"};
   }
   TERMINAL* description = cur_term;
-  const char* moveTo = tigetstr("cup");
-  const bool addressable = moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
+  const bool addressable = canMoveCursor();
   del_curterm(description);
-  if (!addressable) {
-    return Refusal{0, std::string("terminal type '") + shown() + "' cannot move the cursor (no cursor addressing)"};
-  }
+  if (!addressable) return Refusal{0, cannotMoveCursor(shown())};
   return std::nullopt;
 }
 
@@ -534,14 +574,14 @@ std::optional<Refusal> terminalRefusal() {
 // reverse on every way out, a failed set-up included. The handlers go in
 // first: curses then leaves these signals alone. An end while the program
 // is not in the terminal's foreground changes no setting of the terminal.
-std::optional<Refusal> CursesTerminal::State::takeOver() {
+std::optional<Refusal> CursesTerminal::State::takeOver(const char* type) {
   if (!catchSignals()) return Refusal{static_cast<std::uint16_t>(errno), "cannot create a pipe"};
   undo.emplace_back([] { releaseSignals(); });
-  undo.emplace_back([] {
+  undo.emplace_back([this] {
     // Keys typed ahead and never read would go to the shell, which would run
     // them as a command and keep them in its history. The last thing before
     // the terminal is given back, so nothing typed up to here is kept.
-    if (inForeground()) tcflush(STDIN_FILENO, TCIFLUSH);
+    if (tookTerminal && inForeground()) tcflush(STDIN_FILENO, TCIFLUSH);
   });
   haveOriginal = tcgetattr(STDIN_FILENO, &original) == 0;
   if (haveOriginal) {
@@ -564,30 +604,21 @@ std::optional<Refusal> CursesTerminal::State::takeOver() {
     std::fclose(outputFile);
     outputFile = nullptr;
   });
-  return startCurses();
+  return startCurses(type);
 }
 
-std::optional<Refusal> CursesTerminal::State::startCurses() {
+std::optional<Refusal> CursesTerminal::State::startCurses(const char* type) {
+  // The type's description is read once, by curses itself. Curses keeps
+  // what it would send to set the terminal up in its buffer until the first
+  // refresh; a type refused here leaves it unsent, and the settings curses
+  // changed are put back by the undo list.
+  gCursesRecord = new_prescr();
   curses = newterm(nullptr, outputFile, stdin);
-  if (curses == nullptr) return Refusal{0, "cannot set up the terminal (is TERM set?)"};
-  undo.emplace_back([this] {
-    // Whatever the program showed (a code word, a passcode being typed) goes
-    // before the terminal is given back: a terminal without an alternate
-    // screen would otherwise keep it in view. In the background nothing is
-    // written, and the library's own changes of the settings go nowhere.
-    const bool foreground = inForeground();
-    if (!foreground) cutTerminalOff();
-    erase();
-    refresh();
-    if (foreground) flushinp();
-    endwin();
-    delscreen(curses);
-    curses = nullptr;
-  });
-  set_term(curses);
-  // Typed characters come in the user's own character set too.
-  decoder = KeyDecoder(terminalKeyCodes(), InputEncoding::ofCurrentLocale());
-  setModes();
+  if (curses == nullptr) return terminalRefusal().value_or(Refusal{0, "cannot set up the terminal"});
+  if (!canMoveCursor()) return Refusal{0, cannotMoveCursor(messageText(type))};
+  tookTerminal = true;
+  undo.emplace_back([this] { giveCursesBack(); });
+  setUpCurses();
   prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
   return std::nullopt;
 }
@@ -595,11 +626,12 @@ std::optional<Refusal> CursesTerminal::State::startCurses() {
 CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State>(spareTopRows)) {}
 
 std::optional<Refusal> CursesTerminal::takeOver() {
-  if (std::optional<Refusal> refusal = terminalRefusal()) return refusal;
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return Refusal{0, "TERM is not set"};
   // The terminal is driven in the user's own character set.
   std::setlocale(LC_ALL, "");
   state_->glyphs = LocaleGlyphs::ofCurrentLocale();
-  std::optional<Refusal> refusal = state_->takeOver();
+  std::optional<Refusal> refusal = state_->takeOver(type);
   if (refusal) state_->giveBack();
   return refusal;
 }

@@ -29,8 +29,10 @@ class CursesTerminal final : public Terminal, public EndWatch {
   // the model's top rows left off. Touches nothing yet.
   explicit CursesTerminal(int spareTopRows = 0);
   // Takes the terminal over. Gives the refusal when it cannot be set up,
-  // first of all terminalRefusal()'s; then nothing of the terminal has been
-  // changed, and the terminal shows nothing and hands over no key.
+  // first of all for the reasons terminalRefusal() gives, found from the one
+  // reading of the type's description that curses makes; then nothing of the
+  // terminal has been changed, and the terminal shows nothing and hands over
+  // no key.
   std::optional<Refusal> takeOver();
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;

@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "support/screen_printer.h"
+
 namespace veradozi {
 namespace {
 
@@ -199,7 +201,10 @@ INSTANTIATE_TEST_SUITE_P(Screen, ChangedRows,
                                                       Screen::kAllRows},
                                            ChangeCase{"ScreenPutBackInPlaceMarksEveryRow",
                                                       [](Screen& s) {
-                                                        const Screen before = s;
+                                                        // A copy whose own changes were forgotten still counts
+                                                        // whole where it is put back.
+                                                        Screen before = s;
+                                                        before.forgetChanges();
                                                         s.put('x');
                                                         s.forgetChanges();
                                                         s = before;

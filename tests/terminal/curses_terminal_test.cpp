@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,8 +55,11 @@ struct PtyScript {
   int rows = 25;
   int spareTopRows = 0;
   std::vector<Screen> screens;  // presented in turn
-  std::string typedAhead;       // typed before the program takes the terminal
-  int keys = 0;                 // taken after the presents
+  // Then one screen, edited by each in turn and presented after each, its
+  // changes forgotten after every present, as the console does.
+  std::vector<std::function<void(Screen&)>> edits;
+  std::string typedAhead;  // typed before the program takes the terminal
+  int keys = 0;            // taken after the presents
   // Typed once the program has taken the terminal (typed before, a Ctrl-C
   // would be the line discipline's interrupt); then an end is asked for
   // once, as a print's wait does, before the keys are taken.
@@ -78,9 +82,16 @@ void writeMark(const std::string& text) {
       CursesTerminal terminal(script.spareTopRows);
       if (terminal.takeOver()) ::_exit(3);
       writeMark("set up");
-      for (const Screen& screen : script.screens) {
+      const auto presented = [&terminal](const Screen& screen) {
         const std::optional<Refusal> refusal = terminal.present(screen);
         writeMark("present " + std::to_string(refusal ? refusal->code : 0));
+      };
+      for (const Screen& screen : script.screens) presented(screen);
+      Screen edited;
+      for (const auto& edit : script.edits) {
+        edit(edited);
+        presented(edited);
+        edited.forgetChanges();
       }
       if (script.askForEnd) {
         pollfd typed{STDIN_FILENO, POLLIN, 0};
@@ -245,6 +256,40 @@ TEST_F(CursesRenderer, AChangeSendsWhatChangedAndAnUnchangedScreenSendsNothing) 
   EXPECT_EQ(run.steps[4], "") << "the changed screen again";
   EXPECT_LT(run.steps[5].size(), 8u) << "only the cursor moved";
   expectShown(run, 5, 25, moved, 1);
+}
+
+TEST_F(CursesRenderer, OneScreenPresentedAgainShowsEveryRowWrittenSinceAndAScreenPutBackWhole) {
+  // Each edit, and the screen it leaves.
+  std::vector<std::function<void(Screen&)>> edits = {
+      [](Screen& s) { s = someScreen(); },
+      [](Screen& s) {
+        s.moveCursor(40, 12);
+        s.put('Z');
+        s.moveCursor(80, 25);
+        s.put('y');  // the last cell: the screen scrolls up a row
+      },
+      [](Screen& s) {
+        s.moveCursor(1, 18);
+        s.write("Enter Label (6 characters) ");
+      },
+      [](Screen& s) {  // put back, as a cancelled dialogue does
+        Screen before = someScreen();
+        before.forgetChanges();
+        s = before;
+      },
+      [](Screen& s) { s.moveCursor(30, 20); },
+  };
+  PtyScript script;
+  script.edits = edits;
+  const PtyRun run = runInPty(script);
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.steps.size(), edits.size() + 2);
+  Screen expected;
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    edits[i](expected);
+    SCOPED_TRACE("after edit " + std::to_string(i));
+    expectShown(run, i + 1, 25, expected, 1);
+  }
 }
 
 TEST_F(CursesRenderer, ATerminalOf24RowsShowsTheModelFromItsSecondRow) {
