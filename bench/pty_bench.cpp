@@ -537,15 +537,21 @@ void printStart(const Measured& m) {
 }
 
 void printMemory(const char* where, const Measured& m) {
-  std::printf("Memory at %s (median of the runs)\n", where);
-  auto median = [&](int target, long Memory::*field) {
+  std::printf("Memory at %s (median of the runs; what is shared with other processes moves it)\n", where);
+  auto spread = [&](int target, long Memory::*field) {
     std::vector<double> values;
     for (const RunFigures& run : m.runs[target]) values.push_back(static_cast<double>(run.memory.*field));
-    return spreadOf(values).median;
+    return spreadOf(values);
   };
-  printRow("USS (Private_Clean + Private_Dirty)", median(0, &Memory::ussKb), median(1, &Memory::ussKb), "%.0f kB");
-  printRow("PSS", median(0, &Memory::pssKb), median(1, &Memory::pssKb), "%.0f kB");
-  printRow("RSS", median(0, &Memory::rssKb), median(1, &Memory::rssKb), "%.0f kB");
+  const std::pair<const char*, long Memory::*> figures[] = {
+      {"USS (Private_Clean + Private_Dirty)", &Memory::ussKb}, {"PSS", &Memory::pssKb}, {"RSS", &Memory::rssKb}};
+  for (const auto& [what, field] : figures) {
+    const Spread program = spread(0, field);
+    const Spread bare = spread(1, field);
+    printRow(what, program.median, bare.median, "%.0f kB");
+    std::printf("    %-36s %6.0f to %5.0f %6.0f to %5.0f\n", "  the runs range from", program.least, program.most,
+                bare.least, bare.most);
+  }
 }
 
 std::string absolute(const char* path) {

@@ -103,6 +103,10 @@ void BM_CursesPresent(benchmark::State& state) {
       return;
     }
     CursesTerminal terminal;
+    if (terminal.takeOver()) {
+      state.SkipWithError("the pseudo-terminal cannot be taken over");
+      return;
+    }
     Screen screens[2] = {filledScreen('a'), filledScreen('a')};
     if (change == kEveryCell) screens[1] = filledScreen('b');
     if (change == kOneCell) {

@@ -367,15 +367,16 @@ std::optional<std::string> drawCardPdf(const Form& form, std::string_view date, 
 
 }  // namespace
 
-std::optional<std::string> formCardPdf(const Form& form, std::string_view date, CardSize size, std::string& pdf,
-                                       CardContrast contrast) {
-  auto failure = drawCardPdf(form, date, size, contrast, pdf);
+std::optional<Refusal> formCardPdf(const Form& form, std::string_view date, CardSize size, std::string& pdf,
+                                   CardContrast contrast) {
+  const std::optional<std::string> failure = drawCardPdf(form, date, size, contrast, pdf);
   // Cairo keeps the fonts it has used, and fontconfig its configuration, for
   // the life of the process. Both are given back once the card is made, so
   // that nothing of them is left when the program ends.
   cairo_debug_reset_static_data();
   FcFini();
-  return failure;
+  if (failure) return Refusal{0, *failure};
+  return std::nullopt;
 }
 
 }  // namespace veradozi

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "form/form.h"
+#include "platform/refusal.h"
 
 namespace veradozi {
 
@@ -102,9 +103,9 @@ struct Stroke {
 // its edges and clear of the card itself.
 std::vector<Stroke> cropMarksOf(const CardCopy& copy);
 
-// Draws the form dated `date` into a PDF held in `pdf`. Gives the reason
+// Draws the form dated `date` into a PDF held in `pdf`. Gives the refusal
 // when it cannot: the font is not installed, or the PDF could not be made.
-std::optional<std::string> formCardPdf(const Form& form, std::string_view date, CardSize size, std::string& pdf,
-                                       CardContrast contrast = CardContrast::shaded);
+std::optional<Refusal> formCardPdf(const Form& form, std::string_view date, CardSize size, std::string& pdf,
+                                   CardContrast contrast = CardContrast::shaded);
 
 }  // namespace veradozi

@@ -1,13 +1,16 @@
 #include "files/load_form.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/command_failure.h"
 #include "files/form_file.h"
 #include "form/dialogue.h"
 #include "platform/file_system.h"
+#include "screen/locale_glyphs.h"
 
 namespace veradozi {
 
@@ -48,20 +51,45 @@ std::vector<std::string> listFormFiles(Platform& platform) {
   return names;
 }
 
-// The form file a typed name opens. A name the listing cut short, typed as
-// it was shown, tilde and all, opens the one listed file it was cut from;
-// when several were cut alike the name is ambiguous. Any other name opens
-// as the name rule has it.
+// How the terminal shows one listed name, as the user may type it back:
+// exactly, or, where `wildcards` allows, with "?" for each character the
+// locale's character set lacks, which the terminal shows as "?".
+bool typedAsShown(const LocaleGlyphs& glyphs, std::string_view listed, std::string_view typed, bool wildcards) {
+  if (listed.size() != typed.size()) return false;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (typed[i] == listed[i]) continue;
+    if (!wildcards || typed[i] != '?' || glyphs.glyph(static_cast<unsigned char>(listed[i])) != L'?') return false;
+  }
+  return true;
+}
+
+// The form file a typed name opens. A listed name typed in full opens as
+// the name rule has it, unless it is also how the listing cut another.
+// Otherwise the name may be typed as the listing showed it: cut short,
+// tilde and all, or with "?" where the terminal showed one. It opens the
+// one listed file shown so, exact forms before those with "?"; when several
+// are, the name is ambiguous.
 std::optional<Refusal> nameToOpen(const std::vector<std::string>& listed, ProgramState& state) {
   state.PinName = loadName(state.FileName);
-  int cutAlike = 0;
-  for (const std::string& name : listed) {
-    if (name.size() <= kShownWidth || listedName(name) != state.FileName) continue;
-    if (++cutAlike == 1) assignBounded(state.PinName, name);
-  }
-  if (cutAlike > 1) {
-    state.PinName = loadName(state.FileName);
-    return ambiguousName();
+  const bool typedInFull = std::find(listed.begin(), listed.end(), state.PinName) != listed.end();
+  const bool typedCut = std::any_of(listed.begin(), listed.end(), [&](const std::string& name) {
+    return name.size() > kShownWidth && listedName(name) == state.FileName;
+  });
+  if (typedInFull && !typedCut) return std::nullopt;
+  const LocaleGlyphs glyphs = LocaleGlyphs::ofCurrentLocale();
+  for (const bool wildcards : {false, true}) {
+    std::vector<const std::string*> shownSo;
+    for (const std::string& name : listed) {
+      if (typedAsShown(glyphs, listedName(name), state.FileName, wildcards) ||
+          typedAsShown(glyphs, name, state.PinName, wildcards)) {
+        shownSo.push_back(&name);
+      }
+    }
+    if (shownSo.size() > 1) return ambiguousName();
+    if (shownSo.size() == 1) {
+      assignBounded(state.PinName, *shownSo.front());
+      return std::nullopt;
+    }
   }
   return std::nullopt;
 }

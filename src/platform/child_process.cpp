@@ -19,6 +19,7 @@
 #include "platform/failure.h"
 #include "platform/process_setup.h"
 #include "platform/secret_memory.h"
+#include "platform/system_error.h"
 
 extern char** environ;
 
@@ -209,7 +210,10 @@ void Child::stop() {
   ended = true;
 }
 
-int startChild(const std::string& path, const std::string& name, Child& child) {
+namespace {
+
+// startChild's work; gives 0 or the error number.
+int startProcess(const std::string& path, const std::string& name, Child& child) {
   Descriptor inputRead, outWrite, errWrite, reportRead, reportWrite;
   if (int error = makePipe(inputRead, child.input); error != 0) return error;
   if (int error = makePipe(child.output, outWrite); error != 0) return error;
@@ -243,6 +247,16 @@ int startChild(const std::string& path, const std::string& name, Child& child) {
   setNonBlocking(child.output);
   setNonBlocking(child.errors);
   return 0;  // the child's ends close here; it holds its own copies
+}
+
+}  // namespace
+
+std::optional<Refusal> startChild(const std::string& path, const std::string& name, Child& child) {
+  const int error = startProcess(path, name, child);
+  if (error == 0) return std::nullopt;
+  Refusal refusal = describeSystemError(error);
+  refusal.reason = name + ": " + refusal.reason;
+  return refusal;
 }
 
 Answer handOver(Child& child, std::string_view input, SteadyClock::time_point deadline, EndWatch* ends) {

@@ -9,11 +9,13 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/descriptor.h"
 #include "platform/end_watch.h"
+#include "platform/refusal.h"
 
 namespace veradozi {
 
@@ -42,8 +44,9 @@ struct Child {
 // nothing else of the program's open and every signal in its ordinary state.
 // The keeper is told by the system when the program dies, and then stops the
 // child and all it started, so even a program killed outright leaves no
-// child behind. Gives 0 or the error number.
-int startChild(const std::string& path, const std::string& name, Child& child);
+// child behind. Gives the refusal when it cannot be started, its words led
+// by `name`: "lp: Permission denied".
+std::optional<Refusal> startChild(const std::string& path, const std::string& name, Child& child);
 
 // What came of handing the input to a child.
 struct Answer {

@@ -10,7 +10,7 @@ Date SystemClock::currentDate() {
   std::tm local{};
   localtime_r(&now, &local);
   return Date{static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint16_t>(local.tm_mon + 1),
-              static_cast<std::uint16_t>(local.tm_mday), static_cast<std::uint16_t>(local.tm_wday)};
+              static_cast<std::uint16_t>(local.tm_mday)};
 }
 
 void SystemClock::pause(std::chrono::milliseconds length) {

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "platform/descriptor.h"
@@ -23,6 +24,12 @@
 namespace veradozi {
 
 namespace {
+
+// The one owner of an open directory stream: it is closed when it goes.
+struct CloseDirectory {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirectoryStream = std::unique_ptr<DIR, CloseDirectory>;
 
 // The directory part of a path: "." when there is none, "/" for the root.
 std::string directoryOf(const std::string& path) {
@@ -264,18 +271,17 @@ bool removeLeftover(int directory, const char* name) {
 void sweepLeftovers(int directory) {
   Descriptor listing{::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (listing.get() < 0) return;
-  DIR* dir = ::fdopendir(listing.get());
+  const DirectoryStream dir{::fdopendir(listing.get())};
   if (dir == nullptr) return;
   listing.release();  // closed with the directory stream
   int removed = 0;
   while (removed < PosixFileSystem::kSweepLimit) {
-    const dirent* entry = ::readdir(dir);
+    const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) break;
     if (!isTemporaryName(entry->d_name)) continue;
     if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
     if (removeLeftover(directory, entry->d_name)) ++removed;
   }
-  ::closedir(dir);
 }
 
 // Opens a new file without a name in the directory, locked, or gives -1 and
@@ -559,22 +565,21 @@ std::optional<FileFailure> PosixFileSystem::finishSave(SaveBatch& batch) {
 std::optional<Refusal> PosixFileSystem::listedFileOf(std::string& path) const {
   const std::string directory = directoryOf(path);
   const std::string wanted = shown(baseOf(path));
-  DIR* dir = ::opendir(directory.c_str());
+  const DirectoryStream dir{::opendir(directory.c_str())};
   if (dir == nullptr) return failureOf(ENOENT, directoryMissing(ENOENT, path));
   struct stat info {};
-  const bool shared = ::fstat(::dirfd(dir), &info) == 0 && isShared(info);
+  const bool shared = ::fstat(::dirfd(dir.get()), &info) == 0 && isShared(info);
   std::vector<std::string> asListed, otherCase;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
     const std::string listed = shown(entry->d_name);
     if (!equalIgnoringCase(listed, wanted)) continue;
     struct stat file {};
     if (shared &&
-        (::fstatat(::dirfd(dir), entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || file.st_uid != ::geteuid())) {
+        (::fstatat(::dirfd(dir.get()), entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || file.st_uid != ::geteuid())) {
       continue;
     }
     (listed == wanted ? asListed : otherCase).emplace_back(entry->d_name);
   }
-  ::closedir(dir);
   const std::vector<std::string>& found = asListed.empty() ? otherCase : asListed;
   if (found.empty()) return failureOf(ENOENT);
   if (found.size() > 1) return ambiguousName();
@@ -631,11 +636,11 @@ std::optional<Refusal> PosixFileSystem::readFile(const std::string& name, std::s
 
 std::vector<std::string> PosixFileSystem::findFiles(std::string_view extension) {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(directory_.c_str());
+  const DirectoryStream dir{::opendir(directory_.c_str())};
   if (dir == nullptr) return names;
   for (;;) {
     errno = 0;
-    const dirent* entry = ::readdir(dir);
+    const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) break;
     const std::string_view entryName = entry->d_name;
     if (entryName.empty() || entryName.front() == '.') continue;
@@ -644,13 +649,12 @@ std::vector<std::string> PosixFileSystem::findFiles(std::string_view extension) 
     // to, and an entry of a file system that does not say, need a look.
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat info {};
-      if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+      if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
     } else if (entry->d_type != DT_REG) {
       continue;
     }
     names.emplace_back(entryName);
   }
-  ::closedir(dir);
   std::sort(names.begin(), names.end());
   for (std::string& name : names) name = shown(name);
   return names;

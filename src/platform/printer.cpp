@@ -117,8 +117,7 @@ std::optional<Refusal> SpoolerPrinter::printJob(std::string_view job) {
   if (!spooler) return systemRefusal("lp", ENOENT);
 
   Child child;
-  if (int error = startChild(spooler->path, spooler->name, child); error != 0)
-    return systemRefusal(spooler->name, error);
+  if (std::optional<Refusal> refusal = startChild(spooler->path, spooler->name, child)) return refusal;
 
   Answer answer = handOver(child, job, SteadyClock::now() + patience_, ends_);
   if (!answer.ended) {

@@ -9,8 +9,8 @@
 namespace veradozi {
 
 struct Refusal {
-  std::uint16_t code = 0;
-  std::string reason;  // "No such file or directory"
+  std::uint16_t code = 0;  // 0 when the table has none: a terminal or a card the system cannot give
+  std::string reason;      // "No such file or directory"
 
   // The words with the code, as the user reads them: "No such file or
   // directory (error 2)". The one place the code is added.

@@ -7,9 +7,69 @@
 
 namespace veradozi {
 
+namespace {
+
+// A line being typed, each character echoed on the screen as it comes.
+// Where each echo was written is kept, with the scroll count at the time,
+// so Backspace finds it again even after the screen has scrolled. Whatever
+// the line holds is wiped when it goes, on every way out, a stop included.
+class TypedLine {
+ public:
+  explicit TypedLine(Screen& screen) : screen_(screen) {
+    // Room for the longest line from the start, so the line is never moved
+    // to a larger place and leaves no copy behind.
+    text_.reserve(Console::kLineCapacity);
+  }
+  TypedLine(const TypedLine&) = delete;
+  TypedLine& operator=(const TypedLine&) = delete;
+  ~TypedLine() { wipe(text_); }
+
+  // Adds a typed byte and echoes it; a control code, or a byte beyond the
+  // line's capacity, is ignored.
+  void type(unsigned char byte) {
+    if (byte < 32 || text_.size() >= Console::kLineCapacity) return;
+    echoes_.push_back({screen_.column(), screen_.row(), screen_.scrollCount()});
+    text_.push_back(static_cast<char>(byte));
+    screen_.put(byte);
+  }
+
+  // Takes the last character back and blanks its echo, if the screen still
+  // shows it.
+  void takeBack() {
+    if (text_.empty()) return;
+    const Echo echo = echoes_.back();
+    echoes_.pop_back();
+    text_.pop_back();
+    const auto scrolled = static_cast<int>(screen_.scrollCount() - echo.scrolls);
+    const int row = echo.row - scrolled;
+    if (row < 1) return;
+    screen_.moveCursor(echo.column, row);
+    screen_.put(' ');
+    screen_.moveCursor(echo.column, row);
+  }
+
+  // Hands the line over, its first `maxLength` characters.
+  std::string take(std::size_t maxLength) {
+    if (text_.size() > maxLength) text_.resize(maxLength);
+    return std::move(text_);
+  }
+
+ private:
+  struct Echo {
+    int column;
+    int row;
+    std::uint64_t scrolls;
+  };
+  Screen& screen_;
+  std::string text_;
+  std::vector<Echo> echoes_;
+};
+
+}  // namespace
+
 void Console::present(const std::source_location& where) {
-  if (int error = terminal_.present(screen_); error != 0) {
-    stopWithReport(static_cast<std::uint16_t>(error), Location::of(where));
+  if (const std::optional<Refusal> refusal = terminal_.present(screen_)) {
+    stopWithReport(refusal->code, Location::of(where));
   }
   // The terminal has taken the rows written so far.
   screen_.forgetChanges();
@@ -28,7 +88,7 @@ void Console::stopOn(const Key& key, const std::source_location& where) {
     // The break key echoes a caret, a C and a line end, then ends the run.
     screen_.write("^C");
     screen_.newLine();
-    terminal_.present(screen_);
+    (void)terminal_.present(screen_);  // the break ends the run whether the echo is shown or not
   }
   stopForEnd(key, Location::of(where));
 }
@@ -43,52 +103,20 @@ std::optional<std::string> Console::readCancellableLine(std::size_t maxLength, s
 
 std::optional<std::string> Console::lineUntil(std::size_t maxLength, bool escapeCancels,
                                               const std::source_location& where) {
-  std::string line;
-  // Room for the longest line from the start, so the line is never moved to
-  // a larger place and leaves no copy behind; whatever stays here is wiped on
-  // every way out, a stop included.
-  line.reserve(kLineCapacity);
-  struct Wiper {
-    std::string& text;
-    ~Wiper() { wipe(text); }
-  } wiper{line};
-  // Where each echoed character was written, with the scroll count at the
-  // time, so Backspace finds it again even after the screen has scrolled.
-  struct Echo {
-    int column;
-    int row;
-    std::uint64_t scrolls;
-  };
-  std::vector<Echo> echoes;
+  TypedLine line(screen_);
   for (;;) {
     present(where);
-    Key key = takeKey();
+    const Key key = takeKey();
     switch (key.kind) {
       case Key::Kind::kCharacter:
-        if (key.byte >= 32 && line.size() < kLineCapacity) {
-          echoes.push_back({screen_.column(), screen_.row(), screen_.scrollCount()});
-          line.push_back(static_cast<char>(key.byte));
-          screen_.put(key.byte);
-        }
+        line.type(key.byte);
         break;
       case Key::Kind::kBackspace:
-        if (!line.empty()) {
-          Echo echo = echoes.back();
-          echoes.pop_back();
-          line.pop_back();
-          auto scrolled = static_cast<int>(screen_.scrollCount() - echo.scrolls);
-          int row = echo.row - scrolled;
-          if (row >= 1) {
-            screen_.moveCursor(echo.column, row);
-            screen_.put(' ');
-            screen_.moveCursor(echo.column, row);
-          }
-        }
+        line.takeBack();
         break;
       case Key::Kind::kEnter:
         screen_.newLine();
-        if (line.size() > maxLength) line.resize(maxLength);
-        return std::optional<std::string>(std::move(line));
+        return line.take(maxLength);
       case Key::Kind::kEscape:
         if (escapeCancels) return std::nullopt;
         break;

@@ -56,6 +56,10 @@ class Console {
   // Whether a key waits; the key stays for `readKey`. It blocks until one
   // does, so a loop over it waits in the operating system.
   bool keyPressed(std::source_location where = std::source_location::current());
+  // Brings the screen to the terminal now, as every wait does first: for the
+  // last screen of a run, which no wait follows. A terminal that fails here
+  // stops the program as at a wait.
+  void show(std::source_location where = std::source_location::current()) { present(where); }
   // As keyPressed, but false when `limit` passes first, with no key.
   bool keyPressedWithin(std::chrono::milliseconds limit, std::source_location where = std::source_location::current());
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,12 +49,12 @@ class Screen {
 
   int column() const { return column_; }
   int row() const { return row_; }
+  // The cell at a position, the 80 cells of row 1 to 25, or that row as 80
+  // bytes; a position off the screen throws std::out_of_range.
   unsigned char at(int column, int row) const { return cells_[index(column, row)]; }
-  // The 80 cells of row 1 to 25.
   std::span<const unsigned char, kColumns> rowCells(int row) const {
     return std::span<const unsigned char, kColumns>(cells_.data() + index(1, row), kColumns);
   }
-  // Row 1 to 25 as 80 bytes.
   std::string rowText(int row) const;
   // The 25 rows, top first.
   std::vector<std::string> rows() const;
@@ -71,7 +72,11 @@ class Screen {
   }
 
  private:
+  // The cell of a position on the screen; a position off it is a fault of
+  // the caller and throws std::out_of_range.
   static constexpr std::size_t index(int column, int row) {
+    if (column < 1 || column > kColumns || row < 1 || row > kRows)
+      throw std::out_of_range("no such place on the screen");
     return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
   }
   void scrollUp();

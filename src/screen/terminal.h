@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/key.h"
+#include "platform/refusal.h"
 
 namespace veradozi {
 
@@ -15,11 +16,11 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // Brings the terminal up to date with the model. Returns 0, or the system's
-  // error number when the output failed. Presented the same screen again, a
+  // Brings the terminal up to date with the model. Gives nothing, or the
+  // refusal of an output that failed, the system's error number its code. Presented the same screen again, a
   // terminal may look only at the rows it names as changed: whoever presents
   // it forgets its changes after each present, and only then.
-  virtual int present(const Screen& screen) = 0;
+  virtual std::optional<Refusal> present(const Screen& screen) = 0;
   // Waits, blocked in the operating system, for the next key. A key typed
   // ahead is given at once. Resizes are the terminal's own affair, and so is
   // the suspend key: the wait goes on after the program is continued.

@@ -1,7 +1,7 @@
 // The card writer's entry: `veradozi --pdf FORM OUT [--size SIZE]` ends up
 // here, with the same command line.
 #include <cstdio>
-#include <sstream>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
   // Names on the command line are the disk's own, UTF-8 already.
   PosixFileSystem files(".", FileCalls::system(), PosixFileSystem::Names::kAsOnDisk);
   SystemClock clock;
-  std::ostringstream errors;
-  const int code = writeFormCard(commandLine.pdf, files, clock, errors);
-  std::fputs(errors.str().c_str(), stderr);
-  return code;
+  if (const std::optional<Refusal> refusal = writeFormCard(commandLine.pdf, files, clock)) {
+    std::fputs(("veradozi: " + refusal->reason + "\n").c_str(), stderr);
+    return 1;
+  }
+  return 0;
 }

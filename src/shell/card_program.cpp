@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/message_text.h"
+#include "platform/system_error.h"
 
 namespace veradozi {
 
@@ -28,13 +28,13 @@ std::string cardProgramPath() {
   return {};
 }
 
-int runCardProgram(char** argv) {
+Refusal runCardProgram(char** argv) {
   const std::string path = cardProgramPath();
   if (!path.empty()) ::execv(path.c_str(), argv);
-  std::fprintf(stderr, "veradozi: cannot start the card writer %s: %s\n",
-               path.empty() ? kCardProgram : messageText(path).c_str(),
-               path.empty() ? std::strerror(ENOENT) : std::strerror(errno));
-  return 1;
+  const int error = path.empty() ? ENOENT : errno;
+  return Refusal{describeSystemError(error).code, "cannot start the card writer " +
+                                                      (path.empty() ? std::string(kCardProgram) : messageText(path)) +
+                                                      ": " + std::strerror(error)};
 }
 
 }  // namespace veradozi

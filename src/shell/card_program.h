@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/refusal.h"
+
 namespace veradozi {
 
 // Where the card writer is: beside the program in the build tree, in the
@@ -12,7 +14,7 @@ namespace veradozi {
 std::string cardProgramPath();
 
 // Replaces this process with the card writer, which gets the same command
-// line. Gives the exit status (1) only when it cannot be started.
-int runCardProgram(char** argv);
+// line. Comes back only when it cannot be started, with the refusal.
+Refusal runCardProgram(char** argv);
 
 }  // namespace veradozi

@@ -33,26 +33,22 @@ struct Ending {
 
 Ending run(const veradozi::CommandLine& commandLine) {
   using namespace veradozi;
-  std::optional<CursesTerminal> terminal;
-  try {
-    terminal.emplace(1);  // no screen of the program writes row 1, so 24 rows will do
-  } catch (const std::exception& e) {
-    return Ending{1, std::string("veradozi: ") + e.what() + "\n", 0, true};
+  CursesTerminal terminal(1);  // no screen of the program writes row 1, so 24 rows will do
+  if (const std::optional<Refusal> refusal = terminal.takeOver()) {
+    return Ending{1, "veradozi: " + refusal->reason + "\n", 0, true};
   }
-  Console console{*terminal};
+  Console console{terminal};
   SystemRandom random;
   SystemClock clock;
   PosixFileSystem files;   // names without a directory part are in the working directory
   SpoolerPrinter printer;  // looks for the spooler only when asked to print
-  printer.watchForEnds(*terminal);  // a signal or a hang-up ends a print at once
+  printer.watchForEnds(terminal);  // a signal or a hang-up ends a print at once
   Platform platform{console, random, clock, files, printer};
   ProgramState state;
   state.lockAfter = lockTime(commandLine);
   try {
-    int code = runProgram(state, platform);
-    console.screen().clear();
-    terminal->present(console.screen());
-    return Ending{code, "", 0};
+    runProgram(state, platform);
+    return Ending{0, "", 0};
   } catch (const StopProgram& stop) {
     return Ending{stop.exitCode, stop.report, stop.signal};
   } catch (const std::exception& e) {
@@ -64,7 +60,10 @@ Ending run(const veradozi::CommandLine& commandLine) {
 
 int main(int argc, char** argv) {
   const veradozi::CommandLine commandLine = veradozi::parseCommandLine(argc, argv);
-  if (commandLine.mode == veradozi::RunMode::kPdf) return veradozi::runCardProgram(argv);
+  if (commandLine.mode == veradozi::RunMode::kPdf) {
+    std::fputs(("veradozi: " + veradozi::runCardProgram(argv).reason + "\n").c_str(), stderr);
+    return 1;
+  }
   if (commandLine.mode != veradozi::RunMode::kInteractive) return veradozi::runWithoutTerminal(commandLine);
   if (!veradozi::standardStreamsAreTerminal()) {
     std::fputs("veradozi: standard input and output must be a terminal\n", stderr);

@@ -319,8 +319,11 @@ int runWithoutTerminal(const CommandLine& commandLine) {
     case RunMode::kRestore: {
       // Names on the command line are the disk's own, UTF-8 already.
       PosixFileSystem files(".", FileCalls::system(), PosixFileSystem::Names::kAsOnDisk);
-      const int code = restoreFormFile(commandLine.restore, files, std::cerr);
-      return std::fflush(stderr) == 0 ? code : 1;
+      if (const std::optional<Refusal> refusal = restoreFormFile(commandLine.restore, files)) {
+        std::fputs(("veradozi: " + refusal->reason + "\n").c_str(), stderr);
+        return 1;
+      }
+      return 0;
     }
     case RunMode::kPdf:  // the card writer's own program writes the card
     case RunMode::kInteractive:

@@ -7,50 +7,50 @@ namespace veradozi {
 
 namespace {
 
-// Whether OUT is the form file just read, by whatever name or link; then it
-// is said so.
-bool outputIsTheForm(const PdfRequest& request, const FileIdentity& form, FileSystem& files, std::ostream& errors) {
+// The refusal of one step, its words led by what could not be done.
+Refusal refusalOf(const std::string& what, const Refusal& refusal) {
+  return Refusal{refusal.code, what + refusal.text()};
+}
+
+// Whether OUT is the form file just read, by whatever name or link.
+bool outputIsTheForm(const PdfRequest& request, const FileIdentity& form, FileSystem& files) {
   SaveBatch batch;
   batch.placed.push_back(form);
-  if (!files.replacesPlaced(batch, request.outName)) return false;
-  errors << "veradozi: cannot write " << messageText(request.outName) << ": it is the form file being read\n";
-  return true;
+  return files.replacesPlaced(batch, request.outName);
 }
 
 // Puts the card in place as a save of one file, told as it is when only the
 // flush of its directory fails.
-int putCard(const PdfRequest& request, const std::string& pdf, FileSystem& files, std::ostream& errors) {
+std::optional<Refusal> putCard(const PdfRequest& request, const std::string& pdf, FileSystem& files) {
   SaveBatch batch;
   if (auto failure = files.placeFile(batch, request.outName, pdf)) {
-    errors << "veradozi: cannot write " << messageText(request.outName) << ": " << failure->text() << "\n";
-    return 1;
+    return refusalOf("cannot write " + messageText(request.outName) + ": ", *failure);
   }
   if (auto unflushed = files.finishSave(batch)) {
-    errors << "veradozi: wrote " << messageText(request.outName)
-           << ", but the directory could not be flushed: " << unflushed->failure.text() << "\n";
-    return 1;
+    return refusalOf("wrote " + messageText(request.outName) + ", but the directory could not be flushed: ",
+                     unflushed->failure);
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace
 
-int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, std::ostream& errors) {
+std::optional<Refusal> writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock) {
   std::string contents;
   FileIdentity form;
   if (auto failure = files.readFile(request.formName, contents, form)) {
-    errors << "veradozi: cannot read " << messageText(request.formName) << ": " << failure->text() << "\n";
-    return 1;
+    return refusalOf("cannot read " + messageText(request.formName) + ": ", *failure);
   }
   // Before any drawing: the form file is never replaced by its own card.
-  if (outputIsTheForm(request, form, files, errors)) return 1;
+  if (outputIsTheForm(request, form, files)) {
+    return Refusal{0, "cannot write " + messageText(request.outName) + ": it is the form file being read"};
+  }
   std::string pdf;
   const CardContrast contrast = request.plain ? CardContrast::plain : CardContrast::shaded;
   if (auto failure = formCardPdf(readFormFile(contents), dateText(clock.currentDate()), request.size, pdf, contrast)) {
-    errors << "veradozi: " << *failure << "\n";
-    return 1;
+    return failure;
   }
-  return putCard(request, pdf, files, errors);
+  return putCard(request, pdf, files);
 }
 
 }  // namespace veradozi

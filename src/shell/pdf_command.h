@@ -2,7 +2,7 @@
 // PDF. It needs no terminal and touches nothing but the two files named.
 #pragma once
 
-#include <ostream>
+#include <optional>
 #include <string>
 
 #include "files/form_card.h"
@@ -21,9 +21,10 @@ struct PdfRequest {
 // Draws the card of the form file, dated today, and puts the PDF in place
 // by the same whole-file replacement as a save. An OUT that is the form file
 // itself, by another name or through a link, is refused and the form file
-// left as it is. Gives the exit code: 0 when the PDF is in place and on the
-// disk, 1 when not, with one line on `errors` saying why; then the PDF's
-// file is as it was, unless only its directory's flush failed.
-int writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock, std::ostream& errors);
+// left as it is. Gives the refusal when the PDF is not in place and on the
+// disk, its words saying what could not be done and why: "cannot read
+// bank.pin: No such file or directory (error 2)"; then the PDF's file is as
+// it was, unless only its directory's flush failed.
+std::optional<Refusal> writeFormCard(const PdfRequest& request, FileSystem& files, Clock& clock);
 
 }  // namespace veradozi

@@ -7,7 +7,7 @@
 
 namespace veradozi {
 
-int runProgram(ProgramState& state, Platform& platform) {
+void runProgram(ProgramState& state, Platform& platform) {
   platform.random.seedRandom();
   enterCodeWord(state, platform);
   // The key that closed the confirmation is never taken as a command.
@@ -23,7 +23,7 @@ int runProgram(ProgramState& state, Platform& platform) {
     command->run(state, platform);
   }
   platform.console.clearScreen();
-  return 0;
+  platform.console.show();
 }
 
 }  // namespace veradozi

@@ -7,8 +7,8 @@
 
 namespace veradozi {
 
-// Runs the whole program on the given services and gives the exit code of a
-// normal end. Stops of other kinds leave as StopProgram.
-int runProgram(ProgramState& state, Platform& platform);
+// Runs the whole program on the given services, to its normal end with the
+// screen cleared. Every other end leaves as StopProgram.
+void runProgram(ProgramState& state, Platform& platform);
 
 }  // namespace veradozi

@@ -9,29 +9,23 @@
 
 namespace veradozi {
 
-int restoreFormFile(const RestoreRequest& request, FileSystem& files, std::ostream& errors) {
+std::optional<Refusal> restoreFormFile(const RestoreRequest& request, FileSystem& files) {
   std::string contents;
   if (auto failure = files.readFile(request.copyName, contents)) {
-    errors << "veradozi: cannot read " << messageText(request.copyName) << ": " << failure->text() << "\n";
-    return 1;
+    return Refusal{failure->code, "cannot read " + messageText(request.copyName) + ": " + failure->text()};
   }
   const CopyReading reading = readCopy(contents);
   if (reading.fault) {
-    errors << "veradozi: cannot read " << messageText(request.copyName) << ": line " << reading.fault->line << ": "
-           << reading.fault->reason << "\n";
-    return 1;
+    return Refusal{0, "cannot read " + messageText(request.copyName) + ": line " + std::to_string(reading.fault->line) +
+                          ": " + reading.fault->reason};
   }
   // A restore never replaces a form: an existing file of that name is left
   // as it is.
   if (auto failure = files.createFile(request.outName, formFileText(reading.copy->form))) {
-    if (failure->code == failureCodeOf(EEXIST)) {
-      errors << "veradozi: " << messageText(request.outName) << " exists\n";
-    } else {
-      errors << "veradozi: cannot write " << messageText(request.outName) << ": " << failure->text() << "\n";
-    }
-    return 1;
+    if (failure->code == failureCodeOf(EEXIST)) return Refusal{failure->code, messageText(request.outName) + " exists"};
+    return Refusal{failure->code, "cannot write " + messageText(request.outName) + ": " + failure->text()};
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace veradozi

@@ -3,7 +3,7 @@
 // but the two files named.
 #pragma once
 
-#include <ostream>
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -17,9 +17,9 @@ struct RestoreRequest {
 
 // Reads the copy and puts the form file it shows in place as a new file:
 // whole or not at all, for its owner alone, never over a file or a link
-// that is there already (the copy itself included). Gives the exit code: 0
-// when the form file is in place, 1 when not, with one line on `errors`
-// saying why; then nothing has been written.
-int restoreFormFile(const RestoreRequest& request, FileSystem& files, std::ostream& errors);
+// that is there already (the copy itself included). Gives the refusal when
+// the form file is not in place, its words saying what could not be done
+// and why: "bank.pin exists"; then nothing has been written.
+std::optional<Refusal> restoreFormFile(const RestoreRequest& request, FileSystem& files);
 
 }  // namespace veradozi

@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +56,9 @@ bool takeSignal(int signo) {
   return true;
 }
 
+// A failed output, its error number the code, as the console reports it.
+Refusal outputRefusal(int error) { return Refusal{static_cast<std::uint16_t>(error), std::strerror(error)}; }
+
 constexpr KeyCodes kKeyCodes{OK, KEY_CODE_YES, KEY_RESIZE, KEY_BACKSPACE, KEY_ENTER, KEY_BREAK, KEY_MOUSE, false};
 
 // The library's numbers, with what follows the mouse key of this terminal.
@@ -70,6 +72,25 @@ KeyCodes terminalKeyCodes() {
 
 }  // namespace
 
+namespace {
+
+bool canMoveCursor() {
+  const char* moveTo = tigetstr("cup");
+  return moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
+}
+
+// Curses makes its screen record before it reads the type's description,
+// and a newterm that finds no description drops its own hold on the record
+// (it stays allocated for the run). The program keeps hold of it instead.
+SCREEN* gCursesRecord = nullptr;
+
+// The refusal of a type without cursor addressing, the type as shown.
+std::string cannotMoveCursor(const std::string& shownType) {
+  return "terminal type '" + shownType + "' cannot move the cursor (no cursor addressing)";
+}
+
+}  // namespace
+
 struct CursesTerminal::State {
   explicit State(int spare) : spareTopRows(spare) {}
   State(const State&) = delete;
@@ -78,6 +99,37 @@ struct CursesTerminal::State {
 
   // The inverse of each set-up step taken so far, in the order taken.
   std::vector<std::function<void()>> undo;
+
+  // Sets curses up for the program's keys and screen.
+  void setUpCurses() {
+    set_term(curses);
+    // Typed characters come in the user's own character set too.
+    decoder = KeyDecoder(terminalKeyCodes(), InputEncoding::ofCurrentLocale());
+    raw();  // Ctrl-C arrives as a key and takes effect at the next key read
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    // Curses would look for typed keys (a system call) at every refresh; the
+    // renderer already puts off its paint while keys wait.
+    typeahead(-1);
+    // How long the library waits for the rest of a key's sequence before it
+    // gives a lone Escape: long enough for a sequence split on a slow line.
+    set_escdelay(100);
+    curs_set(1);
+  }
+
+  void giveCursesBack() {
+    // Whatever the program showed (a code word, a passcode being typed) goes
+    // before the terminal is given back: a terminal without an alternate
+    // screen would otherwise keep it in view.
+    erase();
+    refresh();
+    flushinp();
+    endwin();
+    delscreen(curses);
+    curses = nullptr;
+  }
 
   // Undoes every set-up step, the latest first; safe to call more than once.
   void giveBack() {
@@ -90,6 +142,7 @@ struct CursesTerminal::State {
 
   const int spareTopRows;  // top rows of the model that may go unshown
   SCREEN* curses = nullptr;
+  bool tookTerminal = false;  // the type was accepted and curses set up
   termios original{};  // the terminal's settings as the program found them
   bool haveOriginal = false;
   std::array<struct sigaction, kCaughtSignals.size()> oldActions{};
@@ -147,8 +200,12 @@ struct CursesTerminal::State {
     const std::chrono::milliseconds left = *deadline - bootTime();
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 10'000));
   }
-  // Whether a wait that ended with nothing has come to the deadline.
-  bool pastDeadline() const { return deadline && bootTime() >= *deadline; }
+  // After a wait that ended with nothing: whether it came to the deadline,
+  // and so ends without a key. Before it, nothing is ready and the wait goes on.
+  bool timeIsUp() {
+    timedOut = deadline && bootTime() >= *deadline;
+    return timedOut;
+  }
 
   // The fewest rows that show every row the program writes.
   int rowsNeeded() const { return Screen::kRows - spareTopRows; }
@@ -161,9 +218,11 @@ struct CursesTerminal::State {
            std::to_string(rowsNeeded()) + " rows.";
   }
 
-  void installHandlers() {
+  std::optional<Refusal> installHandlers() {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+      return Refusal{static_cast<std::uint16_t>(errno), "cannot create a pipe"};
+    }
     wakeRead = fds[0];
     wakeWrite = fds[1];
     gWakeWrite = wakeWrite;
@@ -174,6 +233,35 @@ struct CursesTerminal::State {
     for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
       sigaction(kCaughtSignals[i], &action, &oldActions[i]);
     }
+    return std::nullopt;
+  }
+
+  // Each step leaves its inverse on the undo list, which giveBack runs in
+  // reverse on every way out, a failed set-up included.
+  std::optional<Refusal> takeOver(const char* type) {
+    // Our handlers go in first: curses then leaves these signals alone.
+    if (std::optional<Refusal> refusal = installHandlers()) return refusal;
+    undo.emplace_back([this] { removeHandlers(); });
+    undo.emplace_back([this] {
+      // Keys typed ahead and never read would go to the shell, which would
+      // run them as a command and keep them in its history. The last thing
+      // before the terminal is given back, so nothing typed up to here is kept.
+      if (tookTerminal) tcflush(STDIN_FILENO, TCIFLUSH);
+    });
+    haveOriginal = tcgetattr(STDIN_FILENO, &original) == 0;
+    if (haveOriginal) undo.emplace_back([this] { tcsetattr(STDIN_FILENO, TCSANOW, &original); });
+    // The type's description is read once, by curses itself. Curses keeps
+    // what it would send to set the terminal up in its buffer until the first
+    // refresh; a type refused here leaves it unsent, and the settings curses
+    // changed are put back by the undo list.
+    gCursesRecord = new_prescr();
+    curses = newterm(nullptr, stdout, stdin);
+    if (curses == nullptr) return terminalRefusal().value_or(Refusal{0, "cannot set up the terminal"});
+    if (!canMoveCursor()) return Refusal{0, cannotMoveCursor(messageText(type))};
+    tookTerminal = true;
+    undo.emplace_back([this] { giveCursesBack(); });
+    setUpCurses();
+    return std::nullopt;
   }
 
   void removeHandlers() {
@@ -399,97 +487,59 @@ struct CursesTerminal::State {
   }
 };
 
-std::optional<std::string> terminalRefusal() {
+std::optional<Refusal> terminalRefusal() {
   const char* type = std::getenv("TERM");
-  if (type == nullptr || *type == '\0') return "TERM is not set";
+  if (type == nullptr || *type == '\0') return Refusal{0, "TERM is not set"};
   // The type as a refusal names it.
   const auto shown = [type] { return messageText(type); };
   int error = 0;
   // Reads the type's description only; the terminal itself is not touched.
   if (setupterm(type, STDOUT_FILENO, &error) != OK) {
-    if (error == -1) return std::string("no terminal database to look up '") + shown() + "' in";
-    return std::string("unknown terminal type '") + shown() + "'";
+    if (error == -1) return Refusal{0, std::string("no terminal database to look up '") + shown() + "' in"};
+    return Refusal{0, std::string("unknown terminal type '") + shown() + "'"};
   }
   TERMINAL* description = cur_term;
-  const char* moveTo = tigetstr("cup");
-  const bool addressable = moveTo != nullptr && moveTo != reinterpret_cast<const char*>(-1);
+  const bool addressable = canMoveCursor();
   del_curterm(description);
-  if (!addressable) return std::string("terminal type '") + shown() + "' cannot move the cursor (no cursor addressing)";
+  if (!addressable) return Refusal{0, cannotMoveCursor(shown())};
   return std::nullopt;
 }
 
-CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State>(spareTopRows)) {
-  if (std::optional<std::string> refusal = terminalRefusal()) throw std::runtime_error(*refusal);
+CursesTerminal::CursesTerminal(int spareTopRows) : state_(std::make_unique<State>(spareTopRows)) {}
+
+std::optional<Refusal> CursesTerminal::takeOver() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return Refusal{0, "TERM is not set"};
   // The terminal is driven in the user's own character set.
   std::setlocale(LC_ALL, "");
   state_->glyphs = LocaleGlyphs::ofCurrentLocale();
-
-  // Each step leaves its inverse on the undo list, which the state runs in
-  // reverse on every way out, a failed set-up included.
-  // Our handlers go in first: curses then leaves these signals alone.
-  State& state = *state_;
-  state.installHandlers();
-  state.undo.emplace_back([&state] { state.removeHandlers(); });
-  state.undo.emplace_back([] {
-    // Keys typed ahead and never read would go to the shell, which would run
-    // them as a command and keep them in its history. The last thing before
-    // the terminal is given back, so nothing typed up to here is kept.
-    tcflush(STDIN_FILENO, TCIFLUSH);
-  });
-  state.haveOriginal = tcgetattr(STDIN_FILENO, &state.original) == 0;
-  if (state.haveOriginal) {
-    state.undo.emplace_back([&state] { tcsetattr(STDIN_FILENO, TCSANOW, &state.original); });
-  }
-  state.curses = newterm(nullptr, stdout, stdin);
-  if (state.curses == nullptr) throw std::runtime_error("cannot set up the terminal (is TERM set?)");
-  state.undo.emplace_back([&state] {
-    // Whatever the program showed (a code word, a passcode being typed) goes
-    // before the terminal is given back: a terminal without an alternate
-    // screen would otherwise keep it in view.
-    erase();
-    refresh();
-    flushinp();
-    endwin();
-    delscreen(state.curses);
-    state.curses = nullptr;
-  });
-  set_term(state.curses);
-  // Typed characters come in the user's own character set too.
-  state.decoder = KeyDecoder(terminalKeyCodes(), InputEncoding::ofCurrentLocale());
-  raw();  // Ctrl-C arrives as a key and takes effect at the next key read
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  // Curses would look for typed keys (a system call) at every refresh; the
-  // renderer already puts off its paint while keys wait.
-  typeahead(-1);
-  // How long the library waits for the rest of a key's sequence before it
-  // gives a lone Escape: long enough for a sequence split on a slow line.
-  set_escdelay(100);
-  curs_set(1);
+  std::optional<Refusal> refusal = state_->takeOver(type);
+  if (refusal) state_->giveBack();
+  return refusal;
 }
 
 CursesTerminal::~CursesTerminal() = default;  // the state gives the terminal back
 
-int CursesTerminal::present(const Screen& screen) {
-  if (state_->curses == nullptr) return EIO;
+std::optional<Refusal> CursesTerminal::present(const Screen& screen) {
+  if (state_->curses == nullptr) return outputRefusal(EIO);
   state_->takeModel(screen);
   // The terminal shows this very screen already: nothing to send. A hang-up
   // is seen by the next wait for a key.
-  if (state_->upToDate()) return 0;
+  if (state_->upToDate()) return std::nullopt;
   // Keys typed ahead are read first, and the screen is painted once they
   // are all read: a burst of keys is painted once, when it ends.
   if (State::inputWaits()) {
     state_->paintOwed = true;
-    return 0;
+    return std::nullopt;
   }
   // Curses gives up on a failed write without saying so, leaving only the
   // error number behind; a terminal that takes no output is a failed console.
   errno = 0;
   state_->paint();
-  if (const int error = errno; error == EIO || error == EPIPE || error == ENOSPC || error == ENXIO) return error;
-  return 0;
+  if (const int error = errno; error == EIO || error == EPIPE || error == ENOSPC || error == ENXIO) {
+    return outputRefusal(error);
+  }
+  return std::nullopt;
 }
 
 int CursesTerminal::wakeDescriptor() const { return state_->wakeRead; }
@@ -536,11 +586,7 @@ Key CursesTerminal::nextKey() {
       std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{state_->wakeRead, POLLIN, 0},
                                      pollfd{STDOUT_FILENO, 0, 0}};
       int ready = poll(waits.data(), waits.size(), state_->pollTimeout());
-      if (ready == 0) {  // the time limit passed without a key
-        if (!state_->pastDeadline()) continue;
-        state_->timedOut = true;
-        return Key::of(Key::Kind::kOther);
-      }
+      if (ready == 0 && state_->timeIsUp()) return Key::of(Key::Kind::kOther);
       if (ready < 0) {
         if (errno == EINTR) continue;
         return Key::of(Key::Kind::kFailed, errno);

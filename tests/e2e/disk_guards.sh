@@ -1,7 +1,8 @@
 # What reaches the disk in a real terminal: the name x.txt keeps the form
 # file, a pipe or a device is never loaded, accented names are UTF-8 on the
 # disk and listed as they read, a form file in capitals opens by its name,
-# names the listing cuts or shows with "?" open as shown, new files are for
+# names the listing cuts or shows with "?" (also where the locale lacks a
+# character) open as shown, new files are for
 # their owner alone, a copy a crash left behind goes with the next save, and
 # a file size limit gives a message. The card writer never replaces its form
 # file and takes no option for a file name; as root, a directory link
@@ -103,6 +104,21 @@ bell?.pin|bell?.pin|C
 NAMES
 
 e2e_exit_with_x "at the form screen"
+
+# --- A locale without the accented letter ---------------------------------
+# The C locale's terminal shows the ï of naïve as "?"; typed so, it opens.
+printf '#!/bin/sh\nLC_ALL=C exec "%s" "$@"\n' "$VZ_BIN" >"$E2E_DIR/plain-locale"
+chmod +x "$E2E_DIR/plain-locale"
+VZ_BIN="$E2E_DIR/plain-locale" e2e_start 80 25
+e2e_enter_code_word "jackpot"
+e2e_keys l
+e2e_wait_for "Load file from:"
+e2e_screen | grep -qF "na?ve.pin" || fail "naïve.pin is not listed as na?ve.pin in the C locale"
+e2e_line "na?ve"
+e2e_wait_for "X to exit."
+e2e_row "$(e2e_form_row 9)" | grep -qF "N N N N N N N N N N N N N N N N N N N N N N N N N N" ||
+  fail "na?ve did not open naïve.pin in the C locale"
+e2e_exit_with_x "in the C locale"
 
 # --- A file size limit -----------------------------------------------------
 # Past the limit the save is refused with a message; the old files stay

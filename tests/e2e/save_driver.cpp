@@ -89,9 +89,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < saves; ++i) t.terminal.type("s").line("bank").type(" ");
   t.terminal.type("X");
 
-  int code = 0;
   try {
-    code = veradozi::runProgram(t.state, t.platform);
+    veradozi::runProgram(t.state, t.platform);
   } catch (const veradozi::StopProgram& stop) {
     std::fprintf(stderr, "save_driver: the run stopped with %d\n", stop.exitCode);
     return 3;
@@ -106,5 +105,5 @@ int main(int argc, char** argv) {
     }
   }
   std::ofstream(argv[4], std::ios::binary) << veradozi::formFileText(t.state.form);
-  return code;
+  return 0;
 }

@@ -169,7 +169,7 @@ TEST(CardPdf, DrawsEveryByteOnEveryPageSize) {
     for (CardContrast contrast : {CardContrast::shaded, CardContrast::plain}) {
       std::string pdf;
       const auto failure = formCardPdf(form, "12/31/126", size, pdf, contrast);
-      ASSERT_FALSE(failure) << *failure;
+      ASSERT_FALSE(failure) << failure->reason;
       EXPECT_TRUE(startsWith(pdf, "%PDF-"));
       EXPECT_TRUE(pdf.ends_with("%%EOF\n"));
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <ostream>
@@ -12,6 +13,7 @@
 
 #include "files/file_fixtures.h"
 #include "files/save_form.h"
+#include "form/dialogue.h"
 #include "platform/file_system.h"
 #include "support/screen_text.h"
 #include "support/test_platform.h"
@@ -28,11 +30,6 @@ using testing::TempDirectory;
 using testing::TestPlatform;
 
 const std::string kPrompt = "   Load file from:         (enter file without extension)";
-
-std::string padded(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 std::string nameNumber(int n) {
   char name[16];
@@ -362,6 +359,56 @@ TEST(Load, NameListedForTwoFilesIsAmbiguous) {
       EXPECT_EQ(t.state.form.label(0), c.label) << c.typed;
     }
   }
+}
+
+// In a locale whose character set lacks a character, the terminal shows it
+// as "?"; typed so, the name opens its file, cut or not. In a UTF-8 locale
+// the character itself is shown, and a "?" stands only for itself.
+TEST(Load, NameTypedWithAQuestionMarkWhereTheTerminalShowsOneOpens) {
+  struct Case {
+    const char* locale;
+    const char* typed;
+    const char* message;     // nothing when the file opens
+    const char* label = "";  // of the file opened
+  };
+  const std::vector<Case> cases{
+      {"C", "na?ve", nullptr, "id0000"},
+      {"C", "na\x8bve", nullptr, "id0000"},
+      {"C", "long-na?ve-na~", nullptr, "id0003"},
+      {"C", "caf?", "Cannot load caf?.pin: Ambiguous file name (error 2)"},
+      {"C.UTF-8", "na?ve", "Cannot load na?ve.pin: No such file or directory (error 2)"},
+      {"C.UTF-8", "caf?", "Cannot load caf?.pin: No such file or directory (error 2)"},
+      {"C.UTF-8", "caf\x82", nullptr, "id0001"},
+  };
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + ", typed \"" + c.typed + "\"");
+    if (std::setlocale(LC_CTYPE, c.locale) == nullptr) {
+      ADD_FAILURE() << "no locale " << c.locale;
+      continue;
+    }
+    TestPlatform t;
+    t.files.listing = {"na\x8bve.pin", "caf\x82.pin", "caf\x85.pin", "long-na\x8bve-name.pin"};
+    for (std::size_t n = 0; n < t.files.listing.size(); ++n) t.files.files[t.files.listing[n]] = formFileNumbered(n);
+    t.state.form = knownForm();
+    t.terminal.line(c.typed);
+    if (c.message) t.terminal.type(" ");
+    try {
+      loadForm(t.state, t.platform);
+    } catch (const std::exception&) {  // a message waits for a key the script does not hold
+      ADD_FAILURE() << t.terminal.shown.back().rowText(18);
+      continue;
+    }
+    EXPECT_TRUE(t.terminal.scriptDone());
+    if (c.message) {
+      std::string shown = t.terminal.shown.back().rowText(18).substr(3);
+      EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), c.message);
+      EXPECT_EQ(t.state.form, knownForm());
+    } else {
+      EXPECT_EQ(t.state.form.label(0), c.label);
+    }
+  }
+  std::setlocale(LC_CTYPE, before.c_str());
 }
 
 TEST(SaveThenLoad, GivesBackEveryCellAndLabel) {

@@ -19,7 +19,7 @@ using testing::TestPlatform;
 // Line 0 holds the capitals, line 1 the small letters, line 2 digits with a
 // short label, line 3 bytes above 127 at both ends and an empty label, lines
 // 4 to 9 sevens.
-Form knownForm() {
+Form everyKindOfCell() {
   Form form;
   const std::string rows[4] = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz", "01234567890123456789012345",
                                "\xE9########################\x80"};
@@ -38,7 +38,7 @@ Form knownForm() {
 
 const std::string kDotted = "." + std::string(80, ' ') + ".";
 
-// The printout of knownForm() on 7 March 2024, line by line.
+// The printout of everyKindOfCell() on 7 March 2024, line by line.
 const std::vector<std::string> kPrintedKnownForm = {
     "   ",
     kDotted,
@@ -87,7 +87,7 @@ std::vector<std::string> linesOf(const std::string& job) {
 
 TEST(PrintForm, SendsTheTwentyLinesOfTheFormAsOneJob) {
   TestPlatform t;
-  t.state.form = knownForm();
+  t.state.form = everyKindOfCell();
   printForm(t.state, t.platform);
 
   ASSERT_EQ(t.printer.jobs.size(), 1u);
@@ -115,7 +115,7 @@ TEST(PrintForm, DatesTheFooterWithMonthDayAndYearLess1900) {
       {2024, 3, 7, "3/7/124"}, {1999, 12, 25, "12/25/99"}, {1999, 12, 31, "12/31/99"}, {2000, 1, 1, "1/1/100"}};
   for (const Case& c : cases) {
     TestPlatform t;
-    t.state.form = knownForm();
+    t.state.form = everyKindOfCell();
     t.clock.year = c.year;
     t.clock.month = c.month;
     t.clock.day = c.day;
@@ -130,7 +130,7 @@ TEST(PrintForm, DatesTheFooterWithMonthDayAndYearLess1900) {
 
 TEST(PrintForm, EachPrintIsAWholeJobWithItsOwnDate) {
   TestPlatform t;
-  t.state.form = knownForm();
+  t.state.form = everyKindOfCell();
   printForm(t.state, t.platform);
   t.clock.day = 8;
   printForm(t.state, t.platform);
@@ -145,7 +145,7 @@ TEST(PrintForm, EachPrintIsAWholeJobWithItsOwnDate) {
 
 TEST(PrintForm, APrintThatSucceedsLeavesScreenFormAndKeysAlone) {
   TestPlatform t;
-  t.state.form = knownForm();
+  t.state.form = everyKindOfCell();
   t.console.moveCursor(1, 18);
   t.console.writeText("      S,s to save the data");
   const Screen before = t.screen();
@@ -156,7 +156,7 @@ TEST(PrintForm, APrintThatSucceedsLeavesScreenFormAndKeysAlone) {
   EXPECT_EQ(t.printer.jobs.size(), 1u);
   EXPECT_EQ(t.screen(), before);
   EXPECT_EQ(t.terminal.keysTaken, 0);
-  EXPECT_EQ(t.state.form, knownForm());
+  EXPECT_EQ(t.state.form, everyKindOfCell());
 }
 
 TEST(PrintForm, AFailedPrintSaysWhyWaitsForAKeyAndKeepsTheForm) {
@@ -172,7 +172,7 @@ TEST(PrintForm, AFailedPrintSaysWhyWaitsForAKeyAndKeepsTheForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     TestPlatform t;
-    t.state.form = knownForm();
+    t.state.form = everyKindOfCell();
     t.printer.answer = c.refusal;
     // The menu in the dialogue area, and a row of the form above it.
     t.console.moveCursor(3, 4);
@@ -189,7 +189,7 @@ TEST(PrintForm, AFailedPrintSaysWhyWaitsForAKeyAndKeepsTheForm) {
     expectScreen(t.terminal.shown.back(),
                  screenWith({{3, 4, "0    A B C"}, {4, 18, "Cannot print: " + c.shown}}));
     EXPECT_EQ(t.terminal.keysTaken, 1);
-    EXPECT_EQ(t.state.form, knownForm());
+    EXPECT_EQ(t.state.form, everyKindOfCell());
   }
 }
 

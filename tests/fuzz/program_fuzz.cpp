@@ -130,9 +130,8 @@ Outcome run(const std::uint8_t* data, std::size_t size, const std::vector<Key>& 
   }
   Outcome outcome;
   try {
-    outcome.code = veradozi::runProgram(t.state, t.platform);
-    outcome.end = Outcome::End::kReturned;
-    FUZZ_CHECK(outcome.code == 0);
+    veradozi::runProgram(t.state, t.platform);
+    outcome.end = Outcome::End::kReturned;  // the normal end, exit code 0
     FUZZ_CHECK(t.state.choiceKey == 'X');
     FUZZ_CHECK(t.screen() == veradozi::Screen());  // the normal end leaves a blank screen
   } catch (const veradozi::StopProgram& stop) {

@@ -33,6 +33,15 @@ TEST(Descriptor, ClosesWhatItHoldsOnEveryWayItLetsGo) {
   EXPECT_EQ(other.get(), moved);
   EXPECT_FALSE(held.isOpen());
   EXPECT_TRUE(isOpen(moved));
+
+  // Moved into a new owner, it is that owner's alone: closed once, when that
+  // owner goes.
+  {
+    Descriptor taken{std::move(other)};
+    EXPECT_EQ(taken.get(), moved);
+    EXPECT_FALSE(other.isOpen());
+  }
+  EXPECT_FALSE(isOpen(moved)) << "not closed when the owner it was moved to went";
 }
 
 TEST(Descriptor, ReleaseHandsOverAndCloseSaysHowItWent) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/other_user.h"
@@ -822,38 +824,68 @@ TEST(ProtectedFile, WithNoWriteBitIsRefusedToTheSuperuserToo) {
 
 // A file another user made readable to all: while the new form is written
 // it is the user's alone, so the other user cannot read it by its hidden
-// name; in place, it takes the old file's mode and owner.
+// name; in place, it takes the old file's mode (and, for the superuser, its
+// owner). The save runs as the superuser or as an ordinary user, on a thread
+// of its own; at its rename it names the hidden file through a pipe and
+// waits, while the other user tries to open that file.
 TEST(ProtectedFile, NewFileIsTheUsersAloneUntilItIsInPlace) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as the other user";
-  const testing::OtherUser other = testing::unusedUser();
-  TempDirectory dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-  dir.write("bank.pin", kOld);
-  ASSERT_EQ(::chmod((dir / "bank.pin").c_str(), 0666), 0);
-  giveTo(dir / "bank.pin", other);
-  std::vector<std::string> seen;
-  for (const bool unnamed : {true, false}) {
-    FileCalls calls = FileCalls::system();
-    if (!unnamed) calls.openUnnamed = refuseUnnamed;
-    calls.rename = [&](int directory, const char* from, const char* to) {
-      struct stat info {};
-      ::fstatat(directory, from, &info, AT_SYMLINK_NOFOLLOW);
-      const std::string hidden = dir / from;
-      auto read = testing::runAs(other, [&] {
-        const int fd = ::open(hidden.c_str(), O_RDONLY | O_CLOEXEC);
-        return fd < 0 ? std::string(std::strerror(errno)) : std::string("read");
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can act as the other users";
+  const testing::OtherUser user = testing::unusedUser();
+  const testing::OtherUser other = testing::unusedUser(user.uid + 1);
+  for (const bool superuser : {true, false}) {
+    for (const bool unnamed : {true, false}) {
+      SCOPED_TRACE(std::string(superuser ? "the superuser" : "an ordinary user") +
+                   (unnamed ? ", unnamed new file" : ", named new file"));
+      TempDirectory dir;
+      ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+      dir.write("bank.pin", kOld);
+      ASSERT_EQ(::chmod((dir / "bank.pin").c_str(), 0666), 0);
+      giveTo(dir / "bank.pin", other);
+      int named[2], go[2];
+      ASSERT_EQ(::pipe2(named, O_CLOEXEC), 0);
+      ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+      FileCalls calls = FileCalls::system();
+      if (!unnamed) calls.openUnnamed = refuseUnnamed;
+      calls.rename = [&](int directory, const char* from, const char* to) {
+        struct stat info {};
+        ::fstatat(directory, from, &info, AT_SYMLINK_NOFOLLOW);
+        const std::string said = std::to_string(info.st_mode & 07777) + " " + from;
+        if (::write(named[1], said.data(), said.size()) < 0) return -1;
+        char key = 0;
+        if (::read(go[0], &key, 1) != 1) return -1;
+        return ::renameat(directory, from, directory, to);
+      };
+      std::optional<std::string> saved;
+      std::thread saving([&] {
+        saved = runAsEither(superuser, user, [&] {
+          PosixFileSystem files(dir.path().string(), calls);
+          auto failure = files.replaceFile("bank.pin", kNew);
+          return failure ? failure->text() : std::string("saved");
+        });
       });
-      seen.push_back(std::to_string(info.st_mode & 07777) + " " + read.value_or("(did not run)"));
-      return ::renameat(directory, from, directory, to);
-    };
-    PosixFileSystem files(dir.path().string(), calls);
-    ASSERT_EQ(files.replaceFile("bank.pin", kNew), std::nullopt);
-    EXPECT_EQ(dir.read("bank.pin"), kNew);
-    EXPECT_EQ(permissionsOf(dir / "bank.pin"), 0666u);
-    EXPECT_EQ(ownerOf(dir / "bank.pin"), other.uid);
+      pollfd ready{named[0], POLLIN, 0};
+      std::string seen = "(the save did not reach its rename)";
+      if (::poll(&ready, 1, 10000) == 1) {
+        char buffer[128] = {};
+        const ssize_t got = ::read(named[0], buffer, sizeof buffer - 1);
+        const std::string said(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        const std::string hidden = dir / said.substr(said.find(' ') + 1);
+        auto read = testing::runAs(other, [&] {
+          const int fd = ::open(hidden.c_str(), O_RDONLY | O_CLOEXEC);
+          return fd < 0 ? std::string(std::strerror(errno)) : std::string("read");
+        });
+        seen = said.substr(0, said.find(' ')) + " " + read.value_or("(did not run)");
+      }
+      (void)!::write(go[1], "k", 1);
+      saving.join();
+      for (int fd : {named[0], named[1], go[0], go[1]}) ::close(fd);
+      EXPECT_EQ(seen, std::to_string(0600) + " Permission denied");
+      EXPECT_EQ(saved, std::optional<std::string>("saved"));
+      EXPECT_EQ(dir.read("bank.pin"), kNew);
+      EXPECT_EQ(permissionsOf(dir / "bank.pin"), 0666u);
+      EXPECT_EQ(ownerOf(dir / "bank.pin"), superuser ? other.uid : user.uid);
+    }
   }
-  const std::string alone = std::to_string(0600) + " Permission denied";
-  EXPECT_EQ(seen, (std::vector<std::string>{alone, alone}));
 }
 
 TEST(ProtectedFile, ReplacedFileLosesSetUserAndGroupId) {

@@ -197,9 +197,9 @@ TEST_F(ConsoleFixture, OutputIsShownBeforeEveryWait) {
 class ChangeRecordingTerminal final : public Terminal {
  public:
   explicit ChangeRecordingTerminal(std::vector<Key> keys) : keys_(std::move(keys)) {}
-  int present(const Screen& screen) override {
+  std::optional<Refusal> present(const Screen& screen) override {
     changes.push_back(screen.changedRows());
-    return 0;
+    return std::nullopt;
   }
   Key nextKey() override { return keys_.at(next_++); }
   std::vector<std::uint32_t> changes;

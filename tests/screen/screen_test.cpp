@@ -8,7 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "support/screen_printer.h"
 
 namespace veradozi {
 namespace {
@@ -197,7 +201,10 @@ INSTANTIATE_TEST_SUITE_P(Screen, ChangedRows,
                                                       Screen::kAllRows},
                                            ChangeCase{"ScreenPutBackInPlaceMarksEveryRow",
                                                       [](Screen& s) {
-                                                        const Screen before = s;
+                                                        // A copy whose own changes were forgotten still counts
+                                                        // whole where it is put back.
+                                                        Screen before = s;
+                                                        before.forgetChanges();
                                                         s.put('x');
                                                         s.forgetChanges();
                                                         s = before;
@@ -221,6 +228,19 @@ TEST(Screen, RowCellsAreTheRowAsWritten) {
   EXPECT_EQ(std::string(cells.begin(), cells.end()), screen.rowText(4));
   EXPECT_EQ(cells[77], 'x');
   EXPECT_EQ(cells[79], 'z');
+}
+
+TEST(Screen, APlaceOffTheScreenIsRefusedWhereverItIsAskedFor) {
+  const Screen screen;
+  for (const auto& [column, row] : {std::pair{0, 1}, {81, 1}, {1, 0}, {1, 26}, {-1, -1}}) {
+    EXPECT_THROW((void)screen.at(column, row), std::out_of_range) << column << ", " << row;
+  }
+  for (int row : {0, 26}) {
+    EXPECT_THROW((void)screen.rowText(row), std::out_of_range) << "row " << row;
+    EXPECT_THROW((void)screen.rowCells(row), std::out_of_range) << "row " << row;
+  }
+  EXPECT_EQ(screen.at(80, 25), ' ');
+  EXPECT_EQ(screen.rowText(25), std::string(80, ' '));
 }
 
 }  // namespace

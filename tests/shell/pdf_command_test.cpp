@@ -18,19 +18,20 @@ using testing::FakeFileSystem;
 using testing::FixedClock;
 using testing::TempDirectory;
 
+std::string reasonOf(const std::optional<Refusal>& refusal) { return refusal ? refusal->reason : ""; }
+
 struct PdfRun {
   FakeFileSystem files;
   FixedClock clock;
-  std::ostringstream errors;
 
-  int run(const PdfRequest& request) { return writeFormCard(request, files, clock, errors); }
+  // What the card writer says: nothing when the PDF is in place.
+  std::string run(const PdfRequest& request) { return reasonOf(writeFormCard(request, files, clock)); }
 };
 
 TEST(PdfCommand, WritesTheCardOfTheFormFileDatedToday) {
   PdfRun pdf;
   pdf.files.files["bank.pin"] = std::string(340, '7');
-  EXPECT_EQ(pdf.run({"bank.pin", "bank.pdf", CardSize::card}), 0);
-  EXPECT_EQ(pdf.errors.str(), "");
+  EXPECT_EQ(pdf.run({"bank.pin", "bank.pdf", CardSize::card}), "");
   EXPECT_EQ(pdf.files.read, std::vector<std::string>{"bank.pin"});
   ASSERT_EQ(pdf.files.replaced, std::vector<std::string>{"bank.pdf"});
   EXPECT_EQ(pdf.files.files["bank.pdf"].substr(0, 5), "%PDF-");
@@ -43,15 +44,15 @@ TEST(PdfCommand, DrawsMalformedFormsToo) {
   for (const char* contents : {"", "12345", "short line\nno carriage returns\n"}) {
     PdfRun pdf;
     pdf.files.files["odd.pin"] = contents;
-    EXPECT_EQ(pdf.run({"odd.pin", "odd.pdf", CardSize::a4}), 0) << '"' << contents << '"';
+    EXPECT_EQ(pdf.run({"odd.pin", "odd.pdf", CardSize::a4}), "") << '"' << contents << '"';
     EXPECT_EQ(pdf.files.files.count("odd.pdf"), 1u) << '"' << contents << '"';
   }
 }
 
 TEST(PdfCommand, FormThatCannotBeReadWritesNothing) {
   PdfRun pdf;
-  EXPECT_EQ(pdf.run({"dir/missing.pin", "out.pdf", CardSize::card}), 1);
-  EXPECT_EQ(pdf.errors.str(), "veradozi: cannot read dir/missing.pin: No such file or directory (error 2)\n");
+  EXPECT_EQ(pdf.run({"dir/missing.pin", "out.pdf", CardSize::card}),
+            "cannot read dir/missing.pin: No such file or directory (error 2)");
   EXPECT_TRUE(pdf.files.replaced.empty());
   EXPECT_EQ(pdf.clock.asked, 0);
 }
@@ -60,8 +61,8 @@ TEST(PdfCommand, RefusedOutputIsReported) {
   PdfRun pdf;
   pdf.files.files["bank.pin"] = std::string(340, '7');
   pdf.files.refusals["/full/bank.pdf"] = describeSystemError(ENOSPC);
-  EXPECT_EQ(pdf.run({"bank.pin", "/full/bank.pdf", CardSize::letter}), 1);
-  EXPECT_EQ(pdf.errors.str(), "veradozi: cannot write /full/bank.pdf: " + describeSystemError(ENOSPC).text() + "\n");
+  EXPECT_EQ(pdf.run({"bank.pin", "/full/bank.pdf", CardSize::letter}),
+            "cannot write /full/bank.pdf: " + describeSystemError(ENOSPC).text());
   EXPECT_EQ(pdf.files.files.count("/full/bank.pdf"), 0u);
 }
 
@@ -69,8 +70,7 @@ TEST(PdfCommand, RefusedOutputIsReported) {
 TEST(PdfCommand, OutputThatIsTheFormFileIsRefused) {
   PdfRun pdf;
   pdf.files.files["bank.pin"] = std::string(340, '7');
-  EXPECT_EQ(pdf.run({"bank.pin", "bank.pin", CardSize::card}), 1);
-  EXPECT_EQ(pdf.errors.str(), "veradozi: cannot write bank.pin: it is the form file being read\n");
+  EXPECT_EQ(pdf.run({"bank.pin", "bank.pin", CardSize::card}), "cannot write bank.pin: it is the form file being read");
   EXPECT_TRUE(pdf.files.replaced.empty());
   EXPECT_EQ(pdf.files.files["bank.pin"], std::string(340, '7'));
 }
@@ -87,14 +87,12 @@ TEST(PdfCommand, FormFileByAnyNameOrLinkIsNotReplaced) {
   for (const std::string& out : {std::string("bank.pin"), std::string("./bank.pin"), std::string("link.pdf"),
                                  std::string("hard.pdf"), dir / "bank.pin"}) {
     FixedClock clock;
-    std::ostringstream errors;
-    EXPECT_EQ(writeFormCard({"bank.pin", out, CardSize::card}, files, clock, errors), 1) << out;
-    EXPECT_EQ(errors.str(), "veradozi: cannot write " + out + ": it is the form file being read\n");
+    EXPECT_EQ(reasonOf(writeFormCard({"bank.pin", out, CardSize::card}, files, clock)),
+              "cannot write " + out + ": it is the form file being read");
   }
   // Read by its name in another letter case, it is the same file.
   FixedClock clock;
-  std::ostringstream errors;
-  EXPECT_EQ(writeFormCard({"BANK.PIN", "hard.pdf", CardSize::card}, files, clock, errors), 1);
+  EXPECT_NE(reasonOf(writeFormCard({"BANK.PIN", "hard.pdf", CardSize::card}, files, clock)), "");
   EXPECT_EQ(dir.read("bank.pin"), form);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.pin", "hard.pdf", "link.pdf"}));
 }
@@ -103,9 +101,8 @@ TEST(PdfCommand, FailedFlushSaysTheCardIsWritten) {
   PdfRun pdf;
   pdf.files.files["bank.pin"] = std::string(340, '7');
   pdf.files.flushFailure = FileFailure{"bank.pdf", describeSystemError(EIO)};
-  EXPECT_EQ(pdf.run({"bank.pin", "bank.pdf", CardSize::card}), 1);
-  EXPECT_EQ(pdf.errors.str(),
-            "veradozi: wrote bank.pdf, but the directory could not be flushed: Input/output error (error 5)\n");
+  EXPECT_EQ(pdf.run({"bank.pin", "bank.pdf", CardSize::card}),
+            "wrote bank.pdf, but the directory could not be flushed: Input/output error (error 5)");
   EXPECT_EQ(pdf.files.files.count("bank.pdf"), 1u);
 }
 

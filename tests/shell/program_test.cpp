@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -26,19 +27,34 @@ int formScreensShown(const TestPlatform& t) {
   return count;
 }
 
-TEST(CommandLoop, UpperCaseXClearsTheScreenAndEndsWithZero) {
+TEST(CommandLoop, UpperCaseXClearsTheScreenAndEnds) {
   TestPlatform t;
   t.terminal.line("jackpot").type(" ").type("X");
-  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  runProgram(t.state, t.platform);
   EXPECT_TRUE(t.terminal.scriptDone());
   EXPECT_EQ(t.screen(), Screen());  // blank, cursor at (1, 1)
+  EXPECT_EQ(t.terminal.shown.back(), Screen()) << "the blank screen is shown before the end";
   EXPECT_EQ(formScreensShown(t), 1);
+}
+
+TEST(CommandLoop, AFailedWriteOfTheLastClearStopsLikeAnyOtherFailedWrite) {
+  TestPlatform t;
+  t.terminal.line("jackpot").type(" ").type("X");
+  t.terminal.presentErrorOnceDone = EIO;
+  try {
+    runProgram(t.state, t.platform);
+    FAIL() << "the run ended as if the clear had been shown";
+  } catch (const StopProgram& stop) {
+    EXPECT_EQ(stop.exitCode, EIO);
+    EXPECT_TRUE(stop.report.starts_with("Runtime error 005 at ")) << stop.report;
+  }
+  EXPECT_EQ(t.terminal.shown.back(), Screen());  // the clear was what failed
 }
 
 TEST(CommandLoop, OtherKeysRedrawTheFormScreen) {
   TestPlatform t;
   t.terminal.line("jackpot").type(" ").type("x?\r\x1b").type("X");
-  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  runProgram(t.state, t.platform);
   EXPECT_EQ(formScreensShown(t), 5);
   // Nothing changed between the drawings.
   const Screen* first = nullptr;
@@ -71,7 +87,7 @@ TEST(CommandLoop, FormScreenStartsFromACleanScreen) {
   // menu's 61 columns: only the clearing of the screen takes it away.
   TestPlatform t;
   t.terminal.line("qwertyuiopasdfghjklzxcvbnm").type(" ").type("X");
-  ASSERT_EQ(runProgram(t.state, t.platform), 0);
+  runProgram(t.state, t.platform);
   std::vector<const Screen*> formScreens;
   for (const Screen& s : t.terminal.shown) {
     if (showsTheMenu(s)) formScreens.push_back(&s);
@@ -120,12 +136,13 @@ TEST_P(CommandKeys, StartTheirCommand) {
   }
   if (c.started != Started::kEnd) t.terminal.type("X");
 
-  std::optional<int> code;
+  bool ended = false;
   try {
-    code = runProgram(t.state, t.platform);
+    runProgram(t.state, t.platform);
+    ended = true;
   } catch (const ScriptEnded&) {
   }
-  ASSERT_EQ(code, std::optional<int>(0)) << "the run did not end through X";
+  ASSERT_TRUE(ended) << "the run did not end through X";
   EXPECT_TRUE(t.terminal.scriptDone());
   EXPECT_EQ(formScreensShown(t), c.started == Started::kEnd ? 1 : 2);
 
@@ -184,7 +201,7 @@ TEST(CommandLoop, TheProgramCarriesOnAfterAFailedPrint) {
   t.printer.answer = Refusal{2, "lp: No such file or directory"};
   t.terminal.line("jackpot").type(" ").type("p").type(" ").type("P").type(" ").type("X");
 
-  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  runProgram(t.state, t.platform);
   EXPECT_TRUE(t.terminal.scriptDone());
   EXPECT_EQ(t.printer.jobs.size(), 2u);
   int messages = 0;
@@ -215,7 +232,7 @@ TEST(CommandLoop, EscapeAtADialogueLeavesTheFormTheScreenAndTheFilesAsTheyWere) 
     t.terminal.line("jackpot").type(" ");
     c.keys(t.terminal);
     t.terminal.type("X");
-    EXPECT_EQ(runProgram(t.state, t.platform), 0) << c.where;
+    runProgram(t.state, t.platform);
     EXPECT_TRUE(t.terminal.scriptDone()) << c.where;
 
     std::vector<Screen> formScreens;
@@ -237,7 +254,7 @@ TEST(CommandLoop, ACheckedLineLeavesTheFormAndItsScreenAsTheyWere) {
   t.terminal.type("3").line("bank").type("1").line("4711");
   t.terminal.type("V").type("3").line("4711").type(" ");
   t.terminal.type("v").type("3").line("4712").type(" ").type("X");
-  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  runProgram(t.state, t.platform);
   EXPECT_TRUE(t.terminal.scriptDone());
 
   std::vector<Screen> formScreens;
@@ -264,7 +281,7 @@ TEST(CommandLoop, AFormScreenLeftAloneLocksUntilTheCodeWordIsTyped) {
   // Left alone twice; the second time, after a wrong code word.
   t.terminal.idle().line("jackpot");
   t.terminal.idle().line("pitchfork").line("Jackpot").type("X");
-  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  runProgram(t.state, t.platform);
   EXPECT_TRUE(t.terminal.scriptDone());
 
   std::vector<Screen> formScreens;
@@ -286,7 +303,7 @@ TEST(CommandLoop, AFormScreenLeftAloneLocksUntilTheCodeWordIsTyped) {
 TEST(CommandLoop, WithoutALockTimeTheFormScreenWaitsForEver) {
   TestPlatform t;
   t.terminal.line("jackpot").type(" ").idle().idle().type("X");
-  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  runProgram(t.state, t.platform);
   EXPECT_TRUE(t.terminal.limits.empty());
   EXPECT_EQ(formScreensShown(t), 1);
   for (const Screen& s : t.terminal.shown) EXPECT_FALSE(showsTheLock(s));
@@ -297,7 +314,7 @@ TEST(CommandLoop, EscapeElsewhereIsAKeyThatTypesNothing) {
   // At the code word prompt, on the confirmation screen, at the form screen.
   t.terminal.type("jack").press(Key::Kind::kEscape).line("pot").press(Key::Kind::kEscape);
   t.terminal.press(Key::Kind::kEscape).type("X");
-  EXPECT_EQ(runProgram(t.state, t.platform), 0);
+  runProgram(t.state, t.platform);
   EXPECT_EQ(t.state.CodeWord, "JACKPOT");
   EXPECT_EQ(formScreensShown(t), 2);
   EXPECT_TRUE(t.terminal.scriptDone());

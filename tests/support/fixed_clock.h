@@ -14,7 +14,7 @@ class FixedClock final : public Clock {
 
   Date currentDate() override {
     ++asked;
-    return Date{year, month, day, 0};
+    return Date{year, month, day};
   }
 
   // Takes no time; the lengths asked for are kept.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -43,9 +44,11 @@ class ScriptedTerminal final : public Terminal {
     return *this;
   }
 
-  int present(const Screen& screen) override {
+  std::optional<Refusal> present(const Screen& screen) override {
     shown.push_back(screen);
-    return presentError;
+    const int error = presentError != 0 ? presentError : keys_.empty() ? presentErrorOnceDone : 0;
+    if (error == 0) return std::nullopt;
+    return Refusal{static_cast<std::uint16_t>(error), "the scripted output fails"};
   }
 
   Key nextKey() override {
@@ -70,8 +73,10 @@ class ScriptedTerminal final : public Terminal {
 
   // The screen as shown before each wait, oldest first.
   std::vector<Screen> shown;
-  // What `present` answers: 0, or an error number to make output fail.
+  // The error number that makes every `present` fail from now on; 0 for none.
   int presentError = 0;
+  // The same, from the moment the last key of the script has been taken.
+  int presentErrorOnceDone = 0;
   int keysTaken = 0;
   // The limit of every wait that had one, oldest first.
   std::vector<std::chrono::milliseconds> limits;

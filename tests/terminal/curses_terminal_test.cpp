@@ -13,7 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +36,7 @@ constexpr std::string_view kMarkEnd = "\x1b\\";
 
 struct PtyRun {
   std::vector<std::string> steps;  // the set-up, each present or key, the giving back
-  std::vector<std::string> marks;  // "present 0", "key 0 53": kind and byte of a key
+  std::vector<std::string> marks;  // "present 0" (or a refusal's code), "key 0 53": kind and byte
   int status = -1;                 // the child's wait status
 
   std::vector<std::string> presents() const { return marksOf("present "); }
@@ -51,8 +54,11 @@ struct PtyScript {
   int rows = 25;
   int spareTopRows = 0;
   std::vector<Screen> screens;  // presented in turn
-  std::string typedAhead;       // typed before the program takes the terminal
-  int keys = 0;                 // taken after the presents
+  // Then one screen, edited by each in turn and presented after each, its
+  // changes forgotten after every present, as the console does.
+  std::vector<std::function<void(Screen&)>> edits;
+  std::string typedAhead;  // typed before the program takes the terminal
+  int keys = 0;            // taken after the presents
 };
 
 void writeMark(const std::string& text) {
@@ -68,8 +74,19 @@ void writeMark(const std::string& text) {
   try {
     {
       CursesTerminal terminal(script.spareTopRows);
+      if (terminal.takeOver()) ::_exit(3);
       writeMark("set up");
-      for (const Screen& screen : script.screens) writeMark("present " + std::to_string(terminal.present(screen)));
+      const auto presented = [&terminal](const Screen& screen) {
+        const std::optional<Refusal> refusal = terminal.present(screen);
+        writeMark("present " + std::to_string(refusal ? refusal->code : 0));
+      };
+      for (const Screen& screen : script.screens) presented(screen);
+      Screen edited;
+      for (const auto& edit : script.edits) {
+        edit(edited);
+        presented(edited);
+        edited.forgetChanges();
+      }
       for (int i = 0; i < script.keys; ++i) {
         const Key key = terminal.nextKey();
         writeMark("key " + std::to_string(static_cast<int>(key.kind)) + " " + std::to_string(key.byte));
@@ -133,7 +150,7 @@ PtyRun runInPty(const PtyScript& script) {
 }
 
 PtyRun presentInPty(int rows, int spareTopRows, const std::vector<Screen>& screens) {
-  return runInPty(PtyScript{rows, spareTopRows, screens, "", 0});
+  return runInPty(PtyScript{rows, spareTopRows, screens, {}, "", 0});
 }
 
 // Whether this machine's terminal database holds the VT52.
@@ -219,6 +236,40 @@ TEST_F(CursesRenderer, AChangeSendsWhatChangedAndAnUnchangedScreenSendsNothing) 
   expectShown(run, 5, 25, moved, 1);
 }
 
+TEST_F(CursesRenderer, OneScreenPresentedAgainShowsEveryRowWrittenSinceAndAScreenPutBackWhole) {
+  // Each edit, and the screen it leaves.
+  std::vector<std::function<void(Screen&)>> edits = {
+      [](Screen& s) { s = someScreen(); },
+      [](Screen& s) {
+        s.moveCursor(40, 12);
+        s.put('Z');
+        s.moveCursor(80, 25);
+        s.put('y');  // the last cell: the screen scrolls up a row
+      },
+      [](Screen& s) {
+        s.moveCursor(1, 18);
+        s.write("Enter Label (6 characters) ");
+      },
+      [](Screen& s) {  // put back, as a cancelled dialogue does
+        Screen before = someScreen();
+        before.forgetChanges();
+        s = before;
+      },
+      [](Screen& s) { s.moveCursor(30, 20); },
+  };
+  PtyScript script;
+  script.edits = edits;
+  const PtyRun run = runInPty(script);
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.steps.size(), edits.size() + 2);
+  Screen expected;
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    edits[i](expected);
+    SCOPED_TRACE("after edit " + std::to_string(i));
+    expectShown(run, i + 1, 25, expected, 1);
+  }
+}
+
 TEST_F(CursesRenderer, ATerminalOf24RowsShowsTheModelFromItsSecondRow) {
   const Screen screen = someScreen();
   Screen cursorOnTop = screen;
@@ -254,6 +305,40 @@ TEST_F(CursesRenderer, KeysTypedAheadAreTakenWithoutAnotherKey) {
   };
   EXPECT_EQ(run.keys(), (std::vector<std::string>{key(Key::Kind::kOther), key(Key::Kind::kCharacter, '5'),
                                                   key(Key::Kind::kOther)}));
+}
+
+// Runs terminalRefusal with TERM as given (unset for nullptr).
+std::optional<Refusal> refusalFor(const char* type) {
+  const char* term = std::getenv("TERM");
+  const std::string saved = term != nullptr ? term : "";
+  if (type != nullptr) {
+    ::setenv("TERM", type, 1);
+  } else {
+    ::unsetenv("TERM");
+  }
+  std::optional<Refusal> refusal = terminalRefusal();
+  if (term != nullptr) {
+    ::setenv("TERM", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TERM");
+  }
+  return refusal;
+}
+
+TEST_F(CursesRenderer, TerminalsThatCannotShowTheProgramAreRefusedWithTheirReason) {
+  EXPECT_EQ(refusalFor(nullptr), (Refusal{0, "TERM is not set"}));
+  EXPECT_EQ(refusalFor(""), (Refusal{0, "TERM is not set"}));
+  EXPECT_EQ(refusalFor("no-such-terminal"), (Refusal{0, "unknown terminal type 'no-such-terminal'"}));
+  EXPECT_EQ(refusalFor("dumb"), (Refusal{0, "terminal type 'dumb' cannot move the cursor (no cursor addressing)"}));
+  EXPECT_EQ(refusalFor("vt52"), std::nullopt);
+}
+
+TEST_F(CursesRenderer, ATerminalNotTakenOverShowsNothingAndHandsOverNoKey) {
+  CursesTerminal terminal;
+  const std::optional<Refusal> refusal = terminal.present(Screen());
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->code, EIO);
+  EXPECT_EQ(terminal.nextKey(), Key::of(Key::Kind::kFailed, EIO));
 }
 
 }  // namespace
