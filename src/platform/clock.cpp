@@ -1,7 +1,16 @@
 #include "platform/clock.h"
 
-#include <cerrno>
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <ctime>
+#include <optional>
+#include <source_location>
+
+#include "platform/failure.h"
+#include "platform/key.h"
 
 namespace veradozi {
 
@@ -14,17 +23,21 @@ Date SystemClock::currentDate() {
 }
 
 void SystemClock::pause(std::chrono::milliseconds length) {
-  // Until a fixed moment, so a signal that wakes the sleep adds no time.
-  timespec until{};
-  clock_gettime(CLOCK_MONOTONIC, &until);
-  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(length);
-  until.tv_sec += static_cast<std::time_t>(whole.count());
-  until.tv_nsec += static_cast<long>(std::chrono::nanoseconds(length - whole).count());
-  if (until.tv_nsec >= 1'000'000'000L) {
-    until.tv_sec += 1;
-    until.tv_nsec -= 1'000'000'000L;
-  }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  // Until a fixed moment, so a wake-up that is no end adds no time.
+  const auto until = std::chrono::steady_clock::now() + length;
+  const std::array<int, 2> wakes = ends_ != nullptr ? ends_->wakeDescriptors() : std::array<int, 2>{-1, -1};
+  std::array<pollfd, 2> waits{};
+  for (std::size_t i = 0; i < wakes.size(); ++i) waits[i] = pollfd{wakes[i], POLLIN, 0};
+  for (;;) {
+    if (ends_ != nullptr) {
+      if (std::optional<Key> end = ends_->pendingEnd()) {
+        stopForEnd(*end, Location::of(std::source_location::current()));
+      }
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    // A descriptor of -1 is left out of the wait by the system.
+    (void)poll(waits.data(), waits.size(), static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
   }
 }
 

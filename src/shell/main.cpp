@@ -41,6 +41,7 @@ Ending run(const veradozi::CommandLine& commandLine) {
   Console console{terminal};
   SystemRandom random;
   SystemClock clock;
+  clock.watchForEnds(terminal);  // the lock screen's pause gives way to the break key and to ends
   PosixFileSystem files;   // names without a directory part are in the working directory
   SpoolerPrinter printer;  // looks for the spooler only when asked to print
   printer.watchForEnds(terminal);  // a signal or a hang-up ends a print at once

@@ -2,8 +2,9 @@
 # setting: the form screen left alone locks, blank but for the prompt; the
 # wait takes no processor time; a wrong code word is refused after a pause
 # of a second with the count of tries; the right one brings the form screen
-# back as it was; nothing typed at the lock is sent to the terminal; and
-# Ctrl-C still ends the run.
+# back as it was; nothing typed at the lock is sent to the terminal; keys
+# typed during the pause are kept for the next try; and Ctrl-C still ends
+# the run, at once even during the pause.
 . "$(dirname "$0")/lib.sh"
 
 lock_seconds=4
@@ -50,11 +51,13 @@ sleep 0.3
 [ "$(wc -c <"$sent")" = "$quiet" ] || fail "typing at the lock screen sent something to the terminal"
 start=$(date +%s%N)
 e2e_keys Enter
+# The next try, typed while the pause runs: kept for after it.
+sleep 0.2
+e2e_line "blacksmith"
 e2e_wait_for "That is not the code word. Wrong tries: 1"
 waited=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$waited" -ge 950 ] || fail "a wrong code word was refused after $waited ms, not after a second"
 echo "lock_screen: a wrong code word refused $waited ms after Enter"
-e2e_line "blacksmith"
 e2e_wait_for "That is not the code word. Wrong tries: 2"
 e2e_screen | grep -qF "bank" && fail "the form showed after a wrong code word"
 
@@ -73,8 +76,14 @@ e2e_wait_for "Check which line (0..9)?"
 e2e_keys Escape
 e2e_wait_screen "$form" || fail "the form screen does not take keys after the lock"
 e2e_wait_for "The screen is locked." 10
-e2e_type "jack"
+# Ctrl-C just after a wrong code word, in the pause: the run ends at once.
+e2e_line "jack"
+sleep 0.05
+start=$(date +%s%N)
 e2e_keys C-c
 status=$(e2e_wait_exit)
+ended=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$status" = 255 ] || fail "Ctrl-C at the lock screen ended with $status"
+[ "$ended" -lt 500 ] || fail "Ctrl-C in the pause after a wrong code word ended the run only after $ended ms"
+echo "lock_screen: Ctrl-C in the pause ended the run after $ended ms"
 echo "lock_screen: all passed"
