@@ -69,6 +69,16 @@ std::optional<SecretString> askPasscode(Console& console, const std::string& set
   return passcode;
 }
 
+// Marks the line being changed and asks for its new label.
+std::optional<SecretString> askLabel(Console& console, int lineRow) {
+  console.moveCursor(kMarkerColumn, lineRow);
+  console.writeLine("<--");
+  blankDialogueRows(console);
+  console.moveCursor(1, kDialogueTop);
+  console.writeText("Enter Label (6 characters) ");
+  return console.readCancellableLine(kLabelLength);
+}
+
 // What is wrong with the typed passcode, or empty text when it is accepted.
 std::string passcodeProblem(const ProgramState& state) {
   if (!belongsToSet(state.Passcode, state.CharSet)) return kNotInSet;
@@ -103,12 +113,7 @@ bool askLineEntry(ProgramState& state, Platform& platform) {
   state.LineNo = state.choiceKey - '0';
   const int lineRow = formRow(state.LineNo);
 
-  console.moveCursor(kMarkerColumn, lineRow);
-  console.writeLine("<--");
-  blankDialogueRows(console);
-  console.moveCursor(1, kDialogueTop);
-  console.writeText("Enter Label (6 characters) ");
-  const std::optional<SecretString> label = console.readCancellableLine(kLabelLength);
+  const std::optional<SecretString> label = askLabel(console, lineRow);
   if (!label) return cancel();
   assignBounded(state.Label, *label, kLabelLength);
   state.Label.resize(kLabelLength, ' ');
