@@ -8,6 +8,11 @@
 # 77 no clang-tidy or no compile commands in BUILD_DIR (skipped).
 set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR}
+# BUILD_DIR as the caller named it, before the move to the sources.
+if ! build=$(cd "$build" 2>/dev/null && pwd); then
+  echo "SKIP: there is no build directory $1"
+  exit 77
+fi
 cd "$(dirname "$0")/.."
 
 tool=""
