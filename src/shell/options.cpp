@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/message_text.h"
 #include "platform/random.h"
+#include "platform/system_error.h"
 
 namespace veradozi {
 
@@ -193,18 +195,32 @@ bool takeOtherOption(std::span<const std::string_view> arguments, std::size_t& i
   return true;
 }
 
+// Writes `text` to standard output, all of it out before it gives 0. A
+// write that fails (a full disk, a closed output) is told in one line on
+// standard error, and gives 1.
+int writeStandardOutput(const std::string& text) {
+  int error = 0;
+  if (std::fputs(text.c_str(), stdout) == EOF) error = errno;
+  if (std::fflush(stdout) != 0 && error == 0) error = errno;
+  if (std::ferror(stdout) == 0) return 0;
+  const std::string reason = describeSystemError(error != 0 ? error : EIO).reason;
+  std::fputs((std::string(kProgram) + ": cannot write standard output: " + reason + "\n").c_str(), stderr);
+  return 1;
+}
+
 // The code words from the system's random source, on standard output. A
 // source that does not answer ends the run with its report.
 int printCodeWords(std::size_t length) {
   SystemRandom random;
+  std::string advice;
   try {
     random.seedRandom();
-    std::fputs(codeWordAdvice(random, length).c_str(), stdout);
+    advice = codeWordAdvice(random, length);
   } catch (const StopProgram& stop) {
     std::fputs(stop.report.c_str(), stderr);
     return stop.exitCode;
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return writeStandardOutput(advice);
 }
 
 }  // namespace
@@ -306,11 +322,9 @@ std::string versionText() { return std::string(kProgram) + " " + VERADOZI_VERSIO
 int runWithoutTerminal(const CommandLine& commandLine) {
   switch (commandLine.mode) {
     case RunMode::kHelp:
-      std::fputs(helpText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return writeStandardOutput(helpText());
     case RunMode::kVersion:
-      std::fputs(versionText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return writeStandardOutput(versionText());
     case RunMode::kRefused:
       std::fputs(commandLine.refusal.c_str(), stderr);
       return 2;
