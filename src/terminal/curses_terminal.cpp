@@ -485,6 +485,72 @@ struct CursesTerminal::State {
     pollfd probe{fd, 0, 0};
     return poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   }
+
+  // The signals that came since the key wait last looked: the break key or
+  // a request to end is the key given; a resize, a stop and a continue are
+  // the terminal's own affair, after which what was typed is looked for
+  // afresh.
+  std::optional<Key> takeSignals(bool& inputWaits) {
+    if (takeSignal(SIGINT)) return Key::of(Key::Kind::kBreak);
+    for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
+      if (takeSignal(signo)) return Key::of(Key::Kind::kSignal, signo);
+    }
+    if (takeSignal(SIGWINCH)) resize();
+    if (takeSignal(SIGTSTP)) {
+      suspend();
+      inputWaits = false;  // what was typed before the stop went with it
+    }
+    if (takeSignal(SIGCONT)) {
+      resume();
+      inputWaits = false;  // what was typed meanwhile may have gone elsewhere
+    }
+    return std::nullopt;
+  }
+
+  // Nothing ready: blocks in the operating system until a key or a signal
+  // comes; a hang-up of the output ends the wait as well. Gives the key that
+  // ends the wait (the time limit, a failure), or nothing to read or look
+  // at the signals again; `inputWaits` says whether a key waits.
+  std::optional<Key> waitForInput(bool& inputWaits) {
+    payOwedPaint();
+    std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wakeRead, POLLIN, 0},
+                                   pollfd{STDOUT_FILENO, 0, 0}};
+    const int ready = poll(waits.data(), waits.size(), pollTimeout());
+    if (ready == 0 && timeIsUp()) return Key::of(Key::Kind::kOther);
+    if (ready < 0) {
+      if (errno == EINTR) return std::nullopt;
+      return Key::of(Key::Kind::kFailed, errno);
+    }
+    if (waits[1].revents & POLLIN) {
+      char drain[64];
+      while (read(wakeRead, drain, sizeof drain) > 0) {
+      }
+    }
+    if ((waits[0].revents | waits[2].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
+      return Key::of(Key::Kind::kFailed, EIO);
+    }
+    inputWaits = (waits[0].revents & POLLIN) != 0;
+    return std::nullopt;
+  }
+
+  // What a read came to: the key to give, or nothing to read on.
+  std::optional<Key> keyOf(const DecodedKey& decoded) {
+    switch (decoded.action) {
+      case DecodedKey::Action::kKey:
+        return decoded.key;
+      case DecodedKey::Action::kIgnore:
+      case DecodedKey::Action::kWait:
+        break;
+      case DecodedKey::Action::kResize:
+        resize();
+        break;
+      case DecodedKey::Action::kSuspend:
+        suspend();
+        libraryMayHoldInput = true;
+        break;
+    }
+    return std::nullopt;
+  }
 };
 
 std::optional<Refusal> terminalRefusal() {
@@ -565,61 +631,14 @@ Key CursesTerminal::nextKey() {
   if (state_->curses == nullptr) return Key::of(Key::Kind::kFailed, EIO);
   bool inputWaits = false;  // the wait saw input: a read takes it at once
   for (;;) {
-    if (takeSignal(SIGINT)) return Key::of(Key::Kind::kBreak);
-    for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
-      if (takeSignal(signo)) return Key::of(Key::Kind::kSignal, signo);
-    }
-    if (takeSignal(SIGWINCH)) state_->resize();
-    if (takeSignal(SIGTSTP)) {
-      state_->suspend();
-      inputWaits = false;  // what was typed before the stop went with it
-    }
-    if (takeSignal(SIGCONT)) {
-      state_->resume();
-      inputWaits = false;  // what was typed meanwhile may have gone elsewhere
-    }
-
+    if (std::optional<Key> end = state_->takeSignals(inputWaits)) return *end;
     if (!inputWaits && !state_->libraryMayHoldInput && !state_->decoder.waitsForRest()) {
-      // Nothing ready: block in the operating system until a key or a signal.
-      // A hang-up of the output ends the wait as well.
-      state_->payOwedPaint();
-      std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{state_->wakeRead, POLLIN, 0},
-                                     pollfd{STDOUT_FILENO, 0, 0}};
-      int ready = poll(waits.data(), waits.size(), state_->pollTimeout());
-      if (ready == 0 && state_->timeIsUp()) return Key::of(Key::Kind::kOther);
-      if (ready < 0) {
-        if (errno == EINTR) continue;
-        return Key::of(Key::Kind::kFailed, errno);
-      }
-      if (waits[1].revents & POLLIN) {
-        char drain[64];
-        while (read(state_->wakeRead, drain, sizeof drain) > 0) {
-        }
-      }
-      if ((waits[0].revents | waits[2].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
-        return Key::of(Key::Kind::kFailed, EIO);
-      }
-      inputWaits = (waits[0].revents & POLLIN) != 0;
+      if (std::optional<Key> end = state_->waitForInput(inputWaits)) return *end;
       continue;  // signals first
     }
-
     const bool afterWait = inputWaits;
     inputWaits = false;
-    const DecodedKey decoded = state_->readKey(afterWait);
-    switch (decoded.action) {
-      case DecodedKey::Action::kKey:
-        return decoded.key;
-      case DecodedKey::Action::kIgnore:
-      case DecodedKey::Action::kWait:
-        continue;
-      case DecodedKey::Action::kResize:
-        state_->resize();
-        continue;
-      case DecodedKey::Action::kSuspend:
-        state_->suspend();
-        state_->libraryMayHoldInput = true;
-        continue;
-    }
+    if (std::optional<Key> key = state_->keyOf(state_->readKey(afterWait))) return *key;
   }
 }
 
