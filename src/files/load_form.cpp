@@ -117,7 +117,7 @@ void loadForm(ProgramState& state, Platform& platform) {
   console.moveCursor(1, kDialogueBottom);
   console.writeLine(padded(kLoadPrompt, kLoadPromptWidth));
   console.moveCursor(kLoadNameColumn, kDialogueBottom);
-  const std::optional<std::string> typed = console.readCancellableLine(kStringLength);
+  const std::optional<SecretString> typed = console.readCancellableLine(kStringLength);
   if (!typed) {
     console.screen() = before;
     return;

@@ -58,7 +58,7 @@ void saveForm(ProgramState& state, Platform& platform) {
   console.writeLine(padded(kSavePrompt));
   for (int row = dialogueRow(kPromptOffset + 1); row <= kDialogueBottom; ++row) console.writeLine(blank);
   console.moveCursor(kNameColumn, dialogueRow(kPromptOffset));
-  const std::optional<std::string> typed = console.readCancellableLine(kStringLength);
+  const std::optional<SecretString> typed = console.readCancellableLine(kStringLength);
   if (!typed) {
     console.screen() = before;
     return;

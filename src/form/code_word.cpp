@@ -37,7 +37,7 @@ void drawEntryScreen(Console& console) {
 void confirm(ProgramState& state, Console& console) {
   console.clearScreen();
   console.moveCursor(11, 18);
-  std::string shown;  // made in one place, so no copy of the word is left behind
+  SecretString shown;  // made in one place, so no copy of the word is left behind
   shown.reserve(80);
   shown.append("Your code word is \"").append(state.CodeWord).append("\".  Remember it.");
   console.writeLine(shown);
@@ -74,7 +74,7 @@ void enterCodeWord(ProgramState& state, Platform& platform) {
   console.clearScreen();
   for (;;) {
     drawEntryScreen(console);
-    std::string entry = console.readLine(kStringLength);
+    SecretString entry = console.readLine(kStringLength);
     std::string problem = codeWordProblem(entry);
     if (problem.empty()) {
       wipe(state.CodeWord);

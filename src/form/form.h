@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/secret_memory.h"
+
 namespace veradozi {
 
 inline constexpr int kFormLines = 10;
@@ -48,7 +50,7 @@ struct ProgramState {
   Form form;  // drawn by showForm, written out by saveForm and printForm
 
   // Written once, while the run starts.
-  std::string CodeWord;   // enterCodeWord: 4 to 26 distinct capitals; read by askLineEntry, changeLine
+  SecretString CodeWord;  // enterCodeWord: 4 to 26 distinct capitals; read by askLineEntry, changeLine
   std::string WideSet;    // newForm: the 148-character pool of set 6; read by askLineEntry
   std::string LabelPool;  // newForm: the 34 decoy labels, 6 characters each; read by newForm
   // From the command line: how long the form screen waits for a key before
@@ -61,11 +63,11 @@ struct ProgramState {
 
   // The change of one line: written by askLineEntry, which checks the
   // passcode against them, and used by changeLine to refill the line.
-  std::string CharSet;   // the current character pool; newForm starts it with the digits
-  std::string SetName;   // display name of the chosen set; shown by askLineEntry alone
-  int LineNo = 0;        // the line being changed
-  std::string Label;     // the label typed for that line
-  std::string Passcode;  // the passcode typed for that line
+  std::string CharSet;    // the current character pool; newForm starts it with the digits
+  std::string SetName;    // display name of the chosen set; shown by askLineEntry alone
+  int LineNo = 0;         // the line being changed
+  std::string Label;      // the label typed for that line
+  SecretString Passcode;  // the passcode typed for that line
 
   // The names of one save or load, written and read by saveForm and loadForm alone.
   std::string FileName;  // the name as typed; after a save, the text copy's name

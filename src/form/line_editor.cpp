@@ -54,14 +54,14 @@ std::optional<int> chooseSet(Console& console, const std::string& message) {
 // Once the passcode is read its echo is blanked, so it is left on no screen
 // that follows: a long one runs on past the dialogue area, where neither the
 // set menu nor the form screen draws.
-std::optional<std::string> askPasscode(Console& console, const std::string& setName) {
+std::optional<SecretString> askPasscode(Console& console, const std::string& setName) {
   const std::string prompt = "Enter Passcode: ";
   blankDialogueRows(console);
   console.moveCursor(kPassPromptColumn, dialogueRow(kPromptOffset));
   console.writeLine("Characters:  " + setName);
   console.moveCursor(kPassPromptColumn, dialogueRow(kPasscodeOffset));
   console.writeText(prompt);
-  std::optional<std::string> passcode = console.readCancellableLine(kStringLength);
+  std::optional<SecretString> passcode = console.readCancellableLine(kStringLength);
   if (passcode) {
     console.moveCursor(kPassPromptColumn + static_cast<int>(prompt.size()), dialogueRow(kPasscodeOffset));
     console.writeText(std::string(passcode->size(), ' '));
@@ -74,6 +74,20 @@ std::string passcodeProblem(const ProgramState& state) {
   if (!belongsToSet(state.Passcode, state.CharSet)) return kNotInSet;
   if (state.Passcode.size() > state.CodeWord.size()) return kLongerThanCodeWord;
   return {};
+}
+
+// Asks for the line's new label, which stands in the form at once, in
+// place of the old one. False when Escape cancels.
+bool askLabel(Console& console, ProgramState& state, int lineRow) {
+  console.moveCursor(1, kDialogueTop);
+  console.writeText("Enter Label (6 characters) ");
+  const std::optional<SecretString> label = console.readCancellableLine(kLabelLength);
+  if (!label) return false;
+  assignBounded(state.Label, *label, kLabelLength);
+  state.Label.resize(kLabelLength, ' ');
+  console.moveCursor(kLabelColumn, lineRow);
+  console.writeLine(state.Label);
+  return true;
 }
 
 }  // namespace
@@ -92,10 +106,12 @@ bool belongsToSet(std::string_view text, std::string_view pool) {
 
 bool askLineEntry(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
-  // Put back on Escape: the marker, the new label and the prompts go.
+  // Put back on Escape: the marker, the new label and the prompts go, and
+  // so does a passcode that was refused before the Escape.
   const Screen before = console.screen();
   const auto cancel = [&] {
     console.screen() = before;
+    wipe(state.Passcode);
     return false;
   };
   state.LineNo = state.choiceKey - '0';
@@ -104,15 +120,7 @@ bool askLineEntry(ProgramState& state, Platform& platform) {
   console.moveCursor(kMarkerColumn, lineRow);
   console.writeLine("<--");
   blankDialogueRows(console);
-  console.moveCursor(1, kDialogueTop);
-  console.writeText("Enter Label (6 characters) ");
-  const std::optional<std::string> label = console.readCancellableLine(kLabelLength);
-  if (!label) return cancel();
-  assignBounded(state.Label, *label, kLabelLength);
-  state.Label.resize(kLabelLength, ' ');
-  // The new label stands in the form at once, in place of the old one.
-  console.moveCursor(kLabelColumn, lineRow);
-  console.writeLine(state.Label);
+  if (!askLabel(console, state, lineRow)) return cancel();
   std::string SetMenuMessage = kNoMessage;
   for (;;) {
     const std::optional<int> choice = chooseSet(console, SetMenuMessage);
@@ -120,7 +128,7 @@ bool askLineEntry(ProgramState& state, Platform& platform) {
     assignBounded(state.CharSet, setPool(*choice, state));
     assignBounded(state.SetName, menuSet(*choice).SetName);
 
-    std::optional<std::string> passcode = askPasscode(console, state.SetName);
+    std::optional<SecretString> passcode = askPasscode(console, state.SetName);
     if (!passcode) return cancel();
     storeSecret(state.Passcode, *passcode, kStringLength);
     wipe(*passcode);

@@ -104,7 +104,7 @@ void ordinarySignal(int signo) {
 // ordinary state, and SIGCHLD, which whoever started the program may have
 // left ignored.
 void ordinarySignals() {
-  for (int signo : kCaughtSignals) ordinarySignal(signo);
+  for (const CaughtSignal& caught : kCaughtSignals) ordinarySignal(caught.signo);
   for (int signo : kIgnoredSignals) ordinarySignal(signo);
   ordinarySignal(SIGCHLD);
 }
@@ -203,6 +203,34 @@ void endIfAsked(EndWatch* ends, Child& child) {
   stopForEnd(*end, Location::of(std::source_location::current()));
 }
 
+// Waits up to `step` milliseconds on the child's pipes and on the watch's
+// wake-ups (so an end is seen at once), then moves what is ready: more of
+// the input to the child, and its words to the answer.
+void exchangeOnce(Child& child, std::string_view input, Answer& answer, const std::array<int, 2>& wakes, int step) {
+  std::array<pollfd, 5> waits{};
+  std::array<Descriptor*, 5> owners{};
+  nfds_t count = 0;
+  const std::array<std::pair<Descriptor*, short>, 3> watched{
+      {{&child.input, short{POLLOUT}}, {&child.output, short{POLLIN}}, {&child.errors, short{POLLIN}}}};
+  for (auto [fd, events] : watched) {
+    if (!fd->isOpen()) continue;
+    waits[count] = pollfd{fd->get(), events, 0};
+    owners[count++] = fd;
+  }
+  for (int wake : wakes) {
+    if (wake < 0) continue;
+    waits[count] = pollfd{wake, POLLIN, 0};
+    owners[count++] = nullptr;
+  }
+  if (poll(waits.data(), count, step) < 0) return;  // a signal came: look again
+  for (nfds_t i = 0; i < count; ++i) {
+    if (waits[i].revents == 0 || owners[i] == nullptr) continue;
+    if (owners[i] == &child.input) sendMore(child, input, answer);
+    if (owners[i] == &child.output) drain(child.output, answer.output);
+    if (owners[i] == &child.errors) drain(child.errors, answer.errors);
+  }
+}
+
 }  // namespace
 
 void Child::stop() {
@@ -259,58 +287,24 @@ std::optional<Refusal> startChild(const std::string& path, const std::string& na
   return refusal;
 }
 
-namespace {
-
-// Whether the child has ended; then what it still had to say is collected.
-bool reapIfEnded(Child& child, Answer& answer) {
-  const pid_t reaped = waitpid(child.pid, &answer.status, WNOHANG);
-  if (reaped != child.pid && !(reaped < 0 && errno != EINTR)) return false;
-  if (reaped < 0) answer.status = 0;
-  answer.ended = true;
-  child.ended = true;
-  drain(child.output, answer.output);
-  drain(child.errors, answer.errors);
-  return true;
-}
-
-// Waits up to `step` milliseconds on the child's pipes, and on the watch's
-// wake-up so an end is seen at once, and serves the pipes that are ready.
-void serveChild(Child& child, std::string_view input, Answer& answer, int wake, int step) {
-  std::array<pollfd, 4> waits{};
-  std::array<Descriptor*, 4> owners{};
-  nfds_t count = 0;
-  const std::array<std::pair<Descriptor*, short>, 3> watched{
-      {{&child.input, short{POLLOUT}}, {&child.output, short{POLLIN}}, {&child.errors, short{POLLIN}}}};
-  for (auto [fd, events] : watched) {
-    if (!fd->isOpen()) continue;
-    waits[count] = pollfd{fd->get(), events, 0};
-    owners[count++] = fd;
-  }
-  if (wake >= 0) {
-    waits[count] = pollfd{wake, POLLIN, 0};
-    owners[count++] = nullptr;
-  }
-  if (poll(waits.data(), count, step) < 0) return;  // a signal came: look again
-  for (nfds_t i = 0; i < count; ++i) {
-    if (waits[i].revents == 0 || owners[i] == nullptr) continue;
-    if (owners[i] == &child.input) sendMore(child, input, answer);
-    if (owners[i] == &child.output) drain(child.output, answer.output);
-    if (owners[i] == &child.errors) drain(child.errors, answer.errors);
-  }
-}
-
-}  // namespace
-
 Answer handOver(Child& child, std::string_view input, SteadyClock::time_point deadline, EndWatch* ends) {
   Answer answer;
   if (input.empty()) child.input.reset();
-  const int wake = ends != nullptr ? ends->wakeDescriptor() : -1;
+  const std::array<int, 2> wakes = ends != nullptr ? ends->wakeDescriptors() : std::array<int, 2>{-1, -1};
   for (;;) {
     endIfAsked(ends, child);
-    if (reapIfEnded(child, answer)) return answer;
+    pid_t reaped = waitpid(child.pid, &answer.status, WNOHANG);
+    if (reaped == child.pid || (reaped < 0 && errno != EINTR)) {
+      if (reaped < 0) answer.status = 0;
+      answer.ended = true;
+      child.ended = true;
+      drain(child.output, answer.output);
+      drain(child.errors, answer.errors);
+      return answer;
+    }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
     if (left.count() <= 0) return answer;
-    serveChild(child, input, answer, wake, static_cast<int>(std::min(left, kPollStep).count()));
+    exchangeOnce(child, input, answer, wakes, static_cast<int>(std::min(left, kPollStep).count()));
   }
 }
 

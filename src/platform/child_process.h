@@ -60,8 +60,8 @@ struct Answer {
 // Hands over `input` and collects the child's words until it ends or the
 // deadline passes. Its ending is looked for at every step, so a helper it
 // leaves behind holding the pipes does not keep the program waiting. While
-// it waits, an end that `ends` (if given) has seen, a request to end or a
-// terminal that has gone, stops the child and the program at once.
+// it waits, an end that `ends` (if given) has seen (the break key, a request
+// to end, a terminal that has gone) stops the child and the program at once.
 Answer handOver(Child& child, std::string_view input, SteadyClock::time_point deadline, EndWatch* ends);
 
 }  // namespace veradozi

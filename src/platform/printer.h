@@ -46,9 +46,10 @@ class Printer {
 // stand for the working directory, where anyone who can write there could
 // plant an `lp` of their own.
 //
-// While it waits, a request to end the program (terminate, hang-up, quit)
-// or a terminal that has gone ends it at once, as at any key wait: the
-// spooler is stopped and StopProgram is thrown. The spooler runs under a
+// While it waits, the break key, a request to end the program (terminate,
+// hang-up, quit and the like) or a terminal that has gone ends it at once,
+// as at any key wait: the spooler is stopped and StopProgram is thrown.
+// Other keys typed meanwhile are kept for after the print. The spooler runs under a
 // keeper, a child of the program in a session of its own, which passes on
 // how the spooler ended and which the system tells when the program dies:
 // the keeper then stops the spooler and all it started, so even a program

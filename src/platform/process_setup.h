@@ -9,9 +9,45 @@
 
 namespace veradozi {
 
-// Caught by the terminal: the break key, requests to end (terminate,
-// hang-up, quit), a resize, the suspend key and the continue after it.
-inline constexpr std::array<int, 7> kCaughtSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
+// What a caught signal means to the program.
+enum class SignalRole {
+  kBreak,     // the break key, sent as an interrupt
+  kEnd,       // a request to end: the screen is blanked, the terminal given back
+  kResize,    // the terminal changed size
+  kSuspend,   // the suspend key, sent as a signal
+  kContinue,  // the continue after a stop
+  kCrash,     // a fault: the terminal is given back from the handler itself
+};
+
+struct CaughtSignal {
+  int signo;
+  SignalRole role;
+};
+
+// Caught by the terminal: the ends a user, a shell or the system sends, the
+// faults, and job control, so that no end of those leaves the screen as it
+// was. SIGALRM is also the terminal's own timer for how long the writes of
+// an end may take; the terminal tells the two apart.
+inline constexpr std::array<CaughtSignal, 18> kCaughtSignals = {{
+    {SIGINT, SignalRole::kBreak},
+    {SIGTERM, SignalRole::kEnd},
+    {SIGHUP, SignalRole::kEnd},
+    {SIGQUIT, SignalRole::kEnd},
+    {SIGUSR1, SignalRole::kEnd},
+    {SIGUSR2, SignalRole::kEnd},
+    {SIGALRM, SignalRole::kEnd},
+    {SIGVTALRM, SignalRole::kEnd},
+    {SIGPROF, SignalRole::kEnd},
+    {SIGXCPU, SignalRole::kEnd},
+    {SIGWINCH, SignalRole::kResize},
+    {SIGTSTP, SignalRole::kSuspend},
+    {SIGCONT, SignalRole::kContinue},
+    {SIGSEGV, SignalRole::kCrash},
+    {SIGBUS, SignalRole::kCrash},
+    {SIGFPE, SignalRole::kCrash},
+    {SIGILL, SignalRole::kCrash},
+    {SIGABRT, SignalRole::kCrash},
+}};
 
 // Ignored for the whole run: output to a print spooler that has gone away,
 // and a file written past the size limit, are failed writes, not reasons to

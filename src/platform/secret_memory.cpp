@@ -1,9 +1,11 @@
 #include "platform/secret_memory.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -26,70 +28,87 @@ constexpr std::uint64_t kLockHeadroom = 64ull << 20;
 // times over.
 constexpr std::size_t kHeapRoom = 1u << 20;
 
+// The secrets' region: blocks of one size, each in use or not. The run
+// holds a few secrets at a time (the code word, the line being typed, a
+// passcode); the region has room for many more.
+constexpr std::size_t kSecretBlock = 512;
+constexpr std::size_t kSecretBlocks = 32;
+constexpr std::size_t kSecretRegionSize = kSecretBlock * kSecretBlocks;  // 16 KiB
+
 // The dump filter the process started with, for the programs it starts.
 char gStartFilter[32] = {};
 ssize_t gStartFilterLength = 0;
+
+struct SecretRegion {
+  char* start = nullptr;
+  bool tried = false;
+  std::uint32_t inUse = 0;  // one bit a block
+};
+SecretRegion gSecrets;
+static_assert(kSecretBlocks <= 32, "one bit a block");
+
+char* secretStart() {
+  if (!gSecrets.tried) {
+    gSecrets.tried = true;
+    void* region = mmap(nullptr, kSecretRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region != MAP_FAILED) {
+      madvise(region, kSecretRegionSize, MADV_DONTDUMP);
+      madvise(region, kSecretRegionSize, MADV_WIPEONFORK);  // a child holds none of it
+      gSecrets.start = static_cast<char*>(region);
+    }
+  }
+  return gSecrets.start;
+}
 
 struct Mapping {
   std::uintptr_t start = 0;
   std::uintptr_t end = 0;
 };
 
-// Hands each line of a file under /proc, line end and all, to `each` until
-// it says stop. Read through the C library: the C++ streams would set up
-// their locale machinery at every start for this alone, and it stays in
-// memory for the rest of the run.
-template <typename Each>
-void forEachLine(const char* path, Each&& each) {
-  FILE* file = std::fopen(path, "re");
-  if (file == nullptr) return;
+// The process's mappings as one read of /proc/self/maps gives them: the
+// size of them all, and the writable private ones (the heap, the stack, the
+// data segments and anonymous memory; everything data can live in), with
+// neighbours joined into one. Read through the C library: the C++ streams
+// would set up their locale machinery at every start for this alone.
+struct MemoryMap {
+  bool read = false;
+  std::uint64_t total = 0;
+  std::vector<Mapping> writable;
+};
+
+MemoryMap readMemoryMap() {
+  MemoryMap map;
+  FILE* file = std::fopen("/proc/self/maps", "re");
+  if (file == nullptr) return map;
+  // The whole list in a read or two, not a kilobyte at a time.
+  char buffer[16384];
+  std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
+  map.read = true;
   char* line = nullptr;
   std::size_t capacity = 0;
-  while (::getline(&line, &capacity, file) >= 0 && each(static_cast<const char*>(line))) {
-  }
-  std::free(line);
-  std::fclose(file);
-}
-
-// The writable private mappings: the heap, the stack, the data segments and
-// anonymous memory; everything data can live in.
-std::vector<Mapping> writableMappings() {
-  std::vector<Mapping> found;
-  forEachLine("/proc/self/maps", [&](const char* line) {
+  while (::getline(&line, &capacity, file) >= 0) {
     unsigned long long start = 0;
     unsigned long long end = 0;
     char permissions[5] = {};
-    if (std::sscanf(line, "%llx-%llx %4s", &start, &end, permissions) == 3 && permissions[1] == 'w' &&
-        permissions[3] == 'p') {
-      found.push_back({static_cast<std::uintptr_t>(start), static_cast<std::uintptr_t>(end)});
+    if (std::sscanf(line, "%llx-%llx %4s", &start, &end, permissions) != 3) continue;
+    map.total += end - start;
+    if (permissions[1] != 'w' || permissions[3] != 'p') continue;
+    if (!map.writable.empty() && map.writable.back().end == start) {
+      map.writable.back().end = static_cast<std::uintptr_t>(end);
+    } else {
+      map.writable.push_back({static_cast<std::uintptr_t>(start), static_cast<std::uintptr_t>(end)});
     }
-    return true;
-  });
-  return found;
-}
-
-// A field of /proc/self/status, as its text.
-std::string statusField(const std::string& name) {
-  const std::string label = name + ":";
-  std::string value;
-  forEachLine("/proc/self/status", [&](const char* line) {
-    if (std::strncmp(line, label.c_str(), label.size()) != 0) return true;
-    value = line + label.size();
-    if (!value.empty() && value.back() == '\n') value.pop_back();
-    return false;
-  });
-  return value;
+  }
+  std::free(line);
+  std::fclose(file);
+  return map;
 }
 
 bool mayLockWithoutLimit() {
-  const std::string effective = statusField("CapEff");
-  if (effective.empty()) return false;
-  return ((std::stoull(effective, nullptr, 16) >> kLockCapability) & 1u) != 0;
-}
-
-std::uint64_t processSize() {
-  const std::string size = statusField("VmSize");  // "   14564 kB"
-  return size.empty() ? 0 : std::stoull(size) * 1024;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  return ((data[0].effective >> kLockCapability) & 1u) != 0;
 }
 
 // Gives the heap room for the whole run now, to keep: what the run stores
@@ -105,34 +124,46 @@ void growHeap() {
   }
 }
 
-void lockMemory() {
+// The limit on locked memory, raised to the most allowed; 0 when unknown.
+std::uint64_t lockLimit() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_MEMLOCK, &limit) != 0) return;
+  if (getrlimit(RLIMIT_MEMLOCK, &limit) != 0) return 0;
   if (limit.rlim_cur != limit.rlim_max) {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_MEMLOCK, &limit);
   }
-  // Pages are locked as they are first used: nothing is read in or reserved
-  // early, and memory that is mapped but never used costs nothing.
-  const bool unlimited = limit.rlim_cur == RLIM_INFINITY || mayLockWithoutLimit();
-  if (unlimited || processSize() + kLockHeadroom <= limit.rlim_cur) {
-    if (mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0) return;
-  }
+  return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : limit.rlim_cur;
+}
+
+// Pages are locked as they are first used: nothing is read in or reserved
+// early, and memory that is mapped but never used costs nothing.
+void lockMemory(MemoryMap& map) {
+  if (char* secrets = secretStart()) mlock(secrets, kSecretRegionSize);
+  const std::uint64_t limit = lockLimit();
+  const auto lockAll = [] { return mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0; };
+  if ((limit == UINT64_MAX || mayLockWithoutLimit()) && lockAll()) return;
+  map = readMemoryMap();
+  if (map.read && map.total + kLockHeadroom <= limit && lockAll()) return;
   // Less is allowed: the memory the data lives in, as far as the limit goes.
-  std::uint64_t budget = limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : limit.rlim_cur;
-  for (const Mapping& mapping : writableMappings()) {
+  std::uint64_t budget = limit > kSecretRegionSize ? limit - kSecretRegionSize : 0;
+  for (const Mapping& mapping : map.writable) {
     const std::uint64_t size = mapping.end - mapping.start;
     if (size > budget) continue;
     if (mlock2(reinterpret_cast<void*>(mapping.start), size, MLOCK_ONFAULT) == 0) budget -= size;
   }
 }
 
-void excludeFromDumps() {
-  for (const Mapping& mapping : writableMappings()) {
-    madvise(reinterpret_cast<void*>(mapping.start), mapping.end - mapping.start, MADV_DONTDUMP);
+// Leaves the memory out of dumps: the filter, whose bits name the kinds of
+// memory a dump holds, is set to none, whatever is mapped later; and what is
+// mapped now is marked as well, in one call over the span of the writable
+// mappings (the gaps in it are passed over), for a dump by the filter a
+// program started from here gets back.
+void excludeFromDumps(MemoryMap& map) {
+  if (!map.read) map = readMemoryMap();
+  if (!map.writable.empty()) {
+    const std::uintptr_t start = map.writable.front().start;
+    madvise(reinterpret_cast<void*>(start), map.writable.back().end - start, MADV_DONTDUMP);
   }
-  // Bits of the filter name the kinds of memory a dump holds; with none set
-  // it holds none, whatever is mapped later.
   int filter = open(kDumpFilter, O_RDWR | O_CLOEXEC);
   if (filter < 0) return;
   gStartFilterLength = read(filter, gStartFilter, sizeof gStartFilter - 1);
@@ -145,8 +176,40 @@ void excludeFromDumps() {
 
 void guardSecretMemory() {
   growHeap();
-  lockMemory();
-  excludeFromDumps();
+  MemoryMap map;
+  lockMemory(map);
+  excludeFromDumps(map);
+}
+
+void* takeSecretBlock(std::size_t size) {
+  char* region = size <= kSecretBlock ? secretStart() : nullptr;
+  for (std::size_t i = 0; region != nullptr && i < kSecretBlocks; ++i) {
+    const std::uint32_t bit = 1u << i;
+    if ((gSecrets.inUse & bit) != 0) continue;
+    gSecrets.inUse |= bit;
+    return region + i * kSecretBlock;
+  }
+  return ::operator new(size);
+}
+
+void giveBackSecretBlock(void* block, std::size_t size) noexcept {
+  if (block == nullptr) return;
+  wipe(block, size);
+  char* const start = gSecrets.start;
+  char* const at = static_cast<char*>(block);
+  if (start != nullptr && at >= start && at < start + kSecretRegionSize) {
+    gSecrets.inUse &= ~(1u << static_cast<unsigned>((at - start) / static_cast<std::ptrdiff_t>(kSecretBlock)));
+    return;
+  }
+  ::operator delete(block);
+}
+
+const void* secretRegion() { return gSecrets.start; }
+
+std::size_t secretRegionSize() { return kSecretRegionSize; }
+
+void wipeSecretsNow() noexcept {
+  if (gSecrets.start != nullptr) explicit_bzero(gSecrets.start, kSecretRegionSize);
 }
 
 void restoreDumpFilterForExec() {
@@ -159,20 +222,6 @@ void restoreDumpFilterForExec() {
 
 void wipe(void* data, std::size_t size) {
   if (size != 0) explicit_bzero(data, size);
-}
-
-void wipe(std::string& text) {
-  text.resize(text.capacity());  // the bytes past the end become part of it
-  wipe(text.data(), text.size());
-  text.clear();
-}
-
-void storeSecret(std::string& target, std::string_view value, std::size_t limit) {
-  if (target.capacity() < limit) {
-    wipe(target);
-    target.reserve(limit);
-  }
-  target.assign(value.substr(0, limit));
 }
 
 bool sameSecret(std::string_view typed, std::string_view secret) {

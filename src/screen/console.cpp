@@ -49,7 +49,7 @@ class TypedLine {
   }
 
   // Hands the line over, its first `maxLength` characters.
-  std::string take(std::size_t maxLength) {
+  SecretString take(std::size_t maxLength) {
     if (text_.size() > maxLength) text_.resize(maxLength);
     return std::move(text_);
   }
@@ -61,7 +61,7 @@ class TypedLine {
     std::uint64_t scrolls;
   };
   Screen& screen_;
-  std::string text_;
+  SecretString text_;  // in the secrets' storage: the line may be a passcode
   std::vector<Echo> echoes_;
 };
 
@@ -93,16 +93,16 @@ void Console::stopOn(const Key& key, const std::source_location& where) {
   stopForEnd(key, Location::of(where));
 }
 
-std::string Console::readLine(std::size_t maxLength, std::source_location where) {
+SecretString Console::readLine(std::size_t maxLength, std::source_location where) {
   return *lineUntil(maxLength, false, where);
 }
 
-std::optional<std::string> Console::readCancellableLine(std::size_t maxLength, std::source_location where) {
+std::optional<SecretString> Console::readCancellableLine(std::size_t maxLength, std::source_location where) {
   return lineUntil(maxLength, true, where);
 }
 
-std::optional<std::string> Console::lineUntil(std::size_t maxLength, bool escapeCancels,
-                                              const std::source_location& where) {
+std::optional<SecretString> Console::lineUntil(std::size_t maxLength, bool escapeCancels,
+                                               const std::source_location& where) {
   TypedLine line(screen_);
   for (;;) {
     present(where);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/failure.h"
+#include "platform/secret_memory.h"
 #include "screen/screen.h"
 #include "screen/terminal.h"
 
@@ -43,12 +44,13 @@ class Console {
 
   // Reads a typed line, echoed at the cursor, and gives its first maxLength
   // characters. Enter ends it and moves to column 1 of the next row.
-  // Escape types nothing here.
-  std::string readLine(std::size_t maxLength, std::source_location where = std::source_location::current());
+  // Escape types nothing here. The line may be a secret (a code word, a
+  // passcode): it is typed into, and given in, the secrets' storage.
+  SecretString readLine(std::size_t maxLength, std::source_location where = std::source_location::current());
   // As readLine, but Escape cancels: nothing is given, and the echo stays
   // for the caller to take away.
-  std::optional<std::string> readCancellableLine(std::size_t maxLength,
-                                                 std::source_location where = std::source_location::current());
+  std::optional<SecretString> readCancellableLine(std::size_t maxLength,
+                                                  std::source_location where = std::source_location::current());
   // Waits for one key, with no echo. Escape is a key that types nothing.
   char readKey(std::source_location where = std::source_location::current());
   // As readKey, but Escape cancels and gives nothing.
@@ -66,7 +68,7 @@ class Console {
  private:
   void present(const std::source_location& where);
   Key takeKey();
-  std::optional<std::string> lineUntil(std::size_t maxLength, bool escapeCancels, const std::source_location& where);
+  std::optional<SecretString> lineUntil(std::size_t maxLength, bool escapeCancels, const std::source_location& where);
   std::optional<char> keyUntil(bool escapeCancels, const std::source_location& where);
   [[noreturn]] void stopOn(const Key& key, const std::source_location& where);
 

@@ -18,6 +18,7 @@
 #include "platform/process_setup.h"
 #include "platform/random.h"
 #include "platform/secret_memory.h"
+#include "terminal/terminal_signals.h"
 #include "shell/card_program.h"
 #include "shell/options.h"
 #include "shell/program.h"
@@ -73,7 +74,9 @@ int main(int argc, char** argv) {
   veradozi::guardSecretMemory();  // before anything secret is typed
 
   Ending ending = run(commandLine);  // the terminal is given back when run() returns
-  if (!ending.report.empty()) {
+  // A terminal cut off at the end (it took no output in time, or the program
+  // was not in its foreground) gets no report: it would hang or stop there.
+  if (!ending.report.empty() && !(veradozi::terminalCutOff() && !ending.toStandardError)) {
     std::fputs(ending.report.c_str(), ending.toStandardError ? stderr : stdout);
     std::fflush(stdout);
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <utility>
@@ -110,39 +111,48 @@ std::optional<std::string> takeCodeWord(std::span<const std::string_view> argume
   return std::nullopt;
 }
 
-// --pdf FORM OUT. A name that begins with '-' would be an option mistaken
-// for a file: it is taken only after "--", which ends the options and may
-// stand before either name.
-std::optional<std::string> takePdf(std::span<const std::string_view> arguments, std::size_t& i, bool& optionsEnded,
-                                   CommandLine& line) {
-  constexpr std::string_view kNeeds = "option '--pdf' needs a form file and an output file";
-  if (auto taken = modeTaken(line, RunMode::kPdf, "--pdf")) return taken;
-  for (std::string* name : {&line.pdf.formName, &line.pdf.outName}) {
+// The two names after --pdf or --restore at `i`, leaving `i` on the last
+// one. A name that begins with '-' would be an option mistaken for a file:
+// it is taken only after "--", which ends the options and may stand before
+// either name. `needs` says what the option needs, for a refusal.
+std::optional<std::string> takeTwoNames(std::span<const std::string_view> arguments, std::size_t& i, bool& optionsEnded,
+                                        std::string_view needs, std::initializer_list<std::string*> names) {
+  for (std::string* name : names) {
     if (!optionsEnded && i + 1 < arguments.size() && arguments[i + 1] == "--") {
       optionsEnded = true;
       ++i;
     }
-    if (i + 1 >= arguments.size()) return std::string(kNeeds);
+    if (i + 1 >= arguments.size()) return std::string(needs);
     const std::string_view taken = arguments[++i];
     if (!optionsEnded && taken.starts_with("-")) {
-      return std::string(kNeeds) + ", not " + quoted(taken) + " (put '--' before a name that begins with '-')";
+      return std::string(needs) + ", not " + quoted(taken) + " (put '--' before a name that begins with '-')";
     }
     *name = taken;
+  }
+  return std::nullopt;
+}
+
+// --pdf FORM OUT.
+std::optional<std::string> takePdf(std::span<const std::string_view> arguments, std::size_t& i, bool& optionsEnded,
+                                   CommandLine& line) {
+  if (auto taken = modeTaken(line, RunMode::kPdf, "--pdf")) return taken;
+  if (auto refused = takeTwoNames(arguments, i, optionsEnded, "option '--pdf' needs a form file and an output file",
+                                  {&line.pdf.formName, &line.pdf.outName})) {
+    return refused;
   }
   line.mode = RunMode::kPdf;
   return std::nullopt;
 }
 
-// --restore COPY OUT.
-std::optional<std::string> takeRestore(std::span<const std::string_view> arguments, std::size_t& i, CommandLine& line) {
+// --restore COPY OUT, the names taken as --pdf takes its own.
+std::optional<std::string> takeRestore(std::span<const std::string_view> arguments, std::size_t& i, bool& optionsEnded,
+                                       CommandLine& line) {
   if (auto taken = modeTaken(line, RunMode::kRestore, "--restore")) return taken;
-  if (arguments.size() - i < 3) return "option '--restore' needs a copy and a form file to make";
-  if (arguments[i + 2].starts_with("-"))
-    return "the form file to make may not begin with '-': " + quoted(arguments[i + 2]);
+  if (auto refused = takeTwoNames(arguments, i, optionsEnded, "option '--restore' needs a copy and a form file to make",
+                                  {&line.restore.copyName, &line.restore.outName})) {
+    return refused;
+  }
   line.mode = RunMode::kRestore;
-  line.restore.copyName = arguments[i + 1];
-  line.restore.outName = arguments[i + 2];
-  i += 2;
   return std::nullopt;
 }
 
@@ -165,15 +175,13 @@ std::optional<std::string> takeSize(std::span<const std::string_view> arguments,
   return std::nullopt;
 }
 
-// --codeword, --restore, --lock-after and --plain: whether arguments[i] is
+// --codeword, --lock-after and --plain: whether arguments[i] is
 // one of them, with the refusal, if any, in `why`.
 bool takeOtherOption(std::span<const std::string_view> arguments, std::size_t& i, CommandLine& line,
                      std::optional<std::string>& why) {
   const std::string_view argument = arguments[i];
   if (argument == "--codeword" || argument.starts_with("--codeword=")) {
     why = takeCodeWord(arguments, i, line);
-  } else if (argument == "--restore") {
-    why = takeRestore(arguments, i, line);
   } else if (argument == kLockOption || argument.starts_with(std::string(kLockOption) + "=")) {
     why = takeLockAfter(arguments, i, line);
   } else if (argument == "--plain") {
@@ -223,8 +231,10 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments,
       if (why) return refuse(*why);
       continue;
     }
-    if (argument == "--pdf") {
-      if (auto refused = takePdf(arguments, i, optionsEnded, line)) return refuse(*refused);
+    if (argument == "--pdf" || argument == "--restore") {
+      auto refused = argument == "--pdf" ? takePdf(arguments, i, optionsEnded, line)
+                                         : takeRestore(arguments, i, optionsEnded, line);
+      if (refused) return refuse(*refused);
       continue;
     }
     if (argument == "--size" || argument.starts_with("--size=")) {
@@ -273,7 +283,8 @@ std::string helpText() {
          "                 before a name that begins with '-'\n"
          "      --restore COPY OUT\n"
          "                 rebuild a form file OUT, which must not exist yet, from\n"
-         "                 its text copy or its printout saved as text, COPY\n"
+         "                 its text copy or its printout saved as text, COPY; a\n"
+         "                 name that begins with '-' needs -- before it, as for --pdf\n"
          "      --codeword [N]\n"
          "                 show five random code words of N letters (4 to 26, 8\n"
          "                 unless given) and their strength\n"

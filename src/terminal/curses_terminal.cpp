@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,31 +31,11 @@
 #include "screen/key_decoding.h"
 #include "platform/message_text.h"
 #include "platform/process_setup.h"
+#include "terminal/terminal_signals.h"
 
 namespace veradozi {
 
 namespace {
-
-// Signals are only recorded here; everything else happens in the key wait,
-// outside the handler. The pipe wakes that wait.
-volatile std::sig_atomic_t gSignalSeen[NSIG] = {};
-int gWakeWrite = -1;
-
-void onSignal(int signo) {
-  int savedErrno = errno;
-  if (signo > 0 && signo < NSIG) gSignalSeen[signo] = 1;
-  if (gWakeWrite >= 0) {
-    char byte = 1;
-    (void)!write(gWakeWrite, &byte, 1);
-  }
-  errno = savedErrno;
-}
-
-bool takeSignal(int signo) {
-  if (!gSignalSeen[signo]) return false;
-  gSignalSeen[signo] = 0;
-  return true;
-}
 
 // A failed output, its error number the code, as the console reports it.
 Refusal outputRefusal(int error) { return Refusal{static_cast<std::uint16_t>(error), std::strerror(error)}; }
@@ -122,10 +103,13 @@ struct CursesTerminal::State {
   void giveCursesBack() {
     // Whatever the program showed (a code word, a passcode being typed) goes
     // before the terminal is given back: a terminal without an alternate
-    // screen would otherwise keep it in view.
+    // screen would otherwise keep it in view. In the background nothing is
+    // written, and the library's own changes of the settings go nowhere.
+    const bool foreground = inForeground();
+    if (!foreground) cutTerminalOff();
     erase();
     refresh();
-    flushinp();
+    if (foreground) flushinp();
     endwin();
     delscreen(curses);
     curses = nullptr;
@@ -145,9 +129,8 @@ struct CursesTerminal::State {
   bool tookTerminal = false;  // the type was accepted and curses set up
   termios original{};  // the terminal's settings as the program found them
   bool haveOriginal = false;
-  std::array<struct sigaction, kCaughtSignals.size()> oldActions{};
-  int wakeRead = -1;
-  int wakeWrite = -1;
+  int output = -1;  // the library's own descriptor of the terminal
+  FILE* outputFile = nullptr;
 
   using Cells = std::array<unsigned char, Screen::kColumns * Screen::kRows>;
   static Cells blankCells() {
@@ -180,6 +163,11 @@ struct CursesTerminal::State {
   // as readable; a wait in the operating system would not see them.
   bool libraryMayHoldInput = true;
   KeyDecoder decoder{kKeyCodes, InputEncoding::utf8()};
+  // Keys typed while the program waited on something else, for the next
+  // key reads.
+  std::deque<Key> keptKeys;
+  static constexpr std::size_t kKeptKeys = 256;
+
   // The end of a wait with a time limit, on the clock that goes on while the
   // machine sleeps, and whether the wait came to it without a key.
   std::optional<std::chrono::milliseconds> deadline;
@@ -216,62 +204,6 @@ struct CursesTerminal::State {
   std::string tooSmallText() const {
     return "Please make the terminal at least " + std::to_string(Screen::kColumns) + " columns by " +
            std::to_string(rowsNeeded()) + " rows.";
-  }
-
-  std::optional<Refusal> installHandlers() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-      return Refusal{static_cast<std::uint16_t>(errno), "cannot create a pipe"};
-    }
-    wakeRead = fds[0];
-    wakeWrite = fds[1];
-    gWakeWrite = wakeWrite;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no restart: a signal must end the wait
-    for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
-      sigaction(kCaughtSignals[i], &action, &oldActions[i]);
-    }
-    return std::nullopt;
-  }
-
-  // Each step leaves its inverse on the undo list, which giveBack runs in
-  // reverse on every way out, a failed set-up included.
-  std::optional<Refusal> takeOver(const char* type) {
-    // Our handlers go in first: curses then leaves these signals alone.
-    if (std::optional<Refusal> refusal = installHandlers()) return refusal;
-    undo.emplace_back([this] { removeHandlers(); });
-    undo.emplace_back([this] {
-      // Keys typed ahead and never read would go to the shell, which would
-      // run them as a command and keep them in its history. The last thing
-      // before the terminal is given back, so nothing typed up to here is kept.
-      if (tookTerminal) tcflush(STDIN_FILENO, TCIFLUSH);
-    });
-    haveOriginal = tcgetattr(STDIN_FILENO, &original) == 0;
-    if (haveOriginal) undo.emplace_back([this] { tcsetattr(STDIN_FILENO, TCSANOW, &original); });
-    // The type's description is read once, by curses itself. Curses keeps
-    // what it would send to set the terminal up in its buffer until the first
-    // refresh; a type refused here leaves it unsent, and the settings curses
-    // changed are put back by the undo list.
-    gCursesRecord = new_prescr();
-    curses = newterm(nullptr, stdout, stdin);
-    if (curses == nullptr) return terminalRefusal().value_or(Refusal{0, "cannot set up the terminal"});
-    if (!canMoveCursor()) return Refusal{0, cannotMoveCursor(messageText(type))};
-    tookTerminal = true;
-    undo.emplace_back([this] { giveCursesBack(); });
-    setUpCurses();
-    return std::nullopt;
-  }
-
-  void removeHandlers() {
-    for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
-      sigaction(kCaughtSignals[i], &oldActions[i], nullptr);
-    }
-    gWakeWrite = -1;
-    close(wakeRead);
-    close(wakeWrite);
-    wakeRead = wakeWrite = -1;
   }
 
   // Takes the rows of `screen` that changed since it was last presented
@@ -398,6 +330,7 @@ struct CursesTerminal::State {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       resize_term(size.ws_row, size.ws_col);
     }
+    prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
     // Every row is sent again, but row by row: a clear of the whole screen
     // would make some terminals (tmux, many terminal windows) keep what it
     // cleared in their scrollback, an echoed passcode among it.
@@ -406,6 +339,26 @@ struct CursesTerminal::State {
     forgetPainted();
     tooSmall = false;
     paint();
+  }
+
+  // The bytes that blank every row the program paints, one row at a time
+  // for the reason above, and then give the terminal back: normal
+  // attributes, the cursor shown, the keypad and the screen the shell had.
+  static std::string blanking() {
+    const auto capability = [](const char* name) -> std::string {
+      const char* text = tigetstr(name);
+      return text != nullptr && text != reinterpret_cast<const char*>(-1) ? text : "";
+    };
+    const std::string cup = capability("cup");
+    const std::string clearToEnd = capability("el");
+    std::string bytes = capability("sgr0");
+    const int rows = std::min(LINES, Screen::kRows);
+    for (int row = 0; row < rows && !cup.empty(); ++row) {
+      bytes += tiparm(cup.c_str(), row, 0);
+      bytes += clearToEnd.empty() ? std::string(static_cast<std::size_t>(std::min(COLS, Screen::kColumns)), ' ')
+                                  : clearToEnd;
+    }
+    return bytes + capability("cnorm") + capability("rmkx") + capability("rmcup");
   }
 
   // Gives the terminal back and stops, as the shell's suspend key does, then
@@ -421,10 +374,16 @@ struct CursesTerminal::State {
     // Keys typed after the suspend key and not yet read would go to the
     // shell, which would run them as a command.
     tcflush(STDIN_FILENO, TCIFLUSH);
+    stopProcessGroup();
+    forgetSignal(SIGTSTP);
+    forgetSignal(SIGCONT);
+    resume();
+  }
 
-    // The default action stops the whole process group, so a job-control
-    // shell sees its job stopped. In a group that no shell controls the
-    // signal is dropped and the program simply goes on.
+  // The default action stops the whole process group, so a job-control
+  // shell sees its job stopped. In a group that no shell controls the
+  // signal is dropped and the program simply goes on.
+  static void stopProcessGroup() {
     struct sigaction stop {};
     struct sigaction ours {};
     stop.sa_handler = SIG_DFL;
@@ -438,17 +397,119 @@ struct CursesTerminal::State {
     // Here again after the shell continued the job.
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
-    gSignalSeen[SIGTSTP] = 0;
-    gSignalSeen[SIGCONT] = 0;
-    resume();
   }
 
   // Takes the terminal again after the program was stopped, by its own
   // suspend or by a stop it could not catch: while it was stopped the shell
-  // set the terminal's modes to its own and wrote over the screen.
+  // set the terminal's modes to its own and wrote over the screen. Not when
+  // an end came meanwhile (a shell kills a stopped job with a terminate and
+  // a continue): the end is seen next, and a program in the background that
+  // changed the terminal would be stopped again.
   void resume() {
+    if (endBegun()) return;
     reset_prog_mode();
     resize();  // the size may have changed meanwhile; every row is sent again
+  }
+
+  // The end a recorded signal asks for. The other signals are dealt with on
+  // the way: a resize, a suspend, a continue; after the last two, what was
+  // seen waiting to be read may have gone elsewhere.
+  std::optional<Key> takeSignals(bool& inputReady) {
+    for (const CaughtSignal& caught : kCaughtSignals) {
+      if (!takeSignal(caught.signo)) continue;
+      switch (caught.role) {
+        case SignalRole::kBreak:
+          return Key::of(Key::Kind::kBreak);
+        case SignalRole::kEnd:
+          return Key::of(Key::Kind::kSignal, caught.signo);
+        case SignalRole::kResize:
+          resize();
+          break;
+        case SignalRole::kSuspend:
+          suspend();
+          inputReady = false;
+          break;
+        case SignalRole::kContinue:
+          resume();
+          inputReady = false;
+          break;
+        case SignalRole::kCrash:
+          break;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Blocks in the operating system until a key, a signal or a hang-up (of
+  // the output too). Gives the failure that ends the wait, if any.
+  std::optional<Key> waitForInput(bool& inputReady) {
+    payOwedPaint();
+    std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signalWakeDescriptor(), POLLIN, 0},
+                                   pollfd{STDOUT_FILENO, 0, 0}};
+    const int ready = poll(waits.data(), waits.size(), pollTimeout());
+    if (ready == 0) {  // the time limit passed without a key, or only the ten seconds
+      if (!timeIsUp()) return std::nullopt;
+      return Key::of(Key::Kind::kOther);
+    }
+    if (ready < 0) {
+      if (errno == EINTR) return std::nullopt;
+      return Key::of(Key::Kind::kFailed, errno);
+    }
+    if (waits[1].revents & POLLIN) drainSignalWakes();
+    if ((waits[0].revents | waits[2].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
+      return Key::of(Key::Kind::kFailed, EIO);
+    }
+    inputReady = (waits[0].revents & POLLIN) != 0;
+    return std::nullopt;
+  }
+
+  // One read and its key, if it makes one; a resize or the suspend key
+  // read is dealt with here.
+  std::optional<Key> readKey(bool& inputReady) {
+    const bool afterWait = inputReady;
+    inputReady = false;
+    const DecodedKey decoded = readAndDecode(afterWait);
+    switch (decoded.action) {
+      case DecodedKey::Action::kKey:
+        return decoded.key;
+      case DecodedKey::Action::kIgnore:
+      case DecodedKey::Action::kWait:
+        break;
+      case DecodedKey::Action::kResize:
+        resize();
+        break;
+      case DecodedKey::Action::kSuspend:
+        suspend();
+        libraryMayHoldInput = true;
+        break;
+    }
+    return std::nullopt;
+  }
+
+  // Reads what was typed while the program waits on something else than a
+  // key (a print). The break key, or an end met on the way, is given; every
+  // other key is kept for the key reads that follow, up to a keyboard
+  // buffer's worth.
+  std::optional<Key> keepTypedKeys() {
+    for (;;) {
+      pollfd probe{STDIN_FILENO, POLLIN, 0};
+      bool inputReady = poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0;
+      if (!inputReady && !libraryMayHoldInput && !decoder.waitsForRest()) return std::nullopt;
+      std::optional<Key> key = readKey(inputReady);
+      if (!key) continue;
+      if (isEnd(*key)) return key;
+      if (keptKeys.size() < kKeptKeys) keptKeys.push_back(*key);
+    }
+  }
+
+  static bool isEnd(const Key& key) {
+    return key.kind == Key::Kind::kBreak || key.kind == Key::Kind::kSignal || key.kind == Key::Kind::kFailed;
+  }
+
+  // Gives `key` to the program; an end starts the time its writes may take.
+  static Key handOut(Key key) {
+    if (isEnd(key)) beginEnd();
+    return key;
   }
 
   // After a read that found nothing although the terminal was readable:
@@ -466,7 +527,7 @@ struct CursesTerminal::State {
   // finds is in the library's own buffer, or follows an Escape within the
   // library's wait for the rest of a key; only the rest of a key the
   // library does not wait for is waited for as long.
-  DecodedKey readKey(bool afterWait) {
+  DecodedKey readAndDecode(bool afterWait) {
     wtimeout(stdscr, afterWait ? -1 : decoder.waitsForRest() ? get_escdelay() : 0);
     const int typed = wgetch(stdscr);
     const int got = typed == ERR ? ERR : typed >= KEY_MIN ? KEY_CODE_YES : OK;
@@ -486,71 +547,9 @@ struct CursesTerminal::State {
     return poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   }
 
-  // The signals that came since the key wait last looked: the break key or
-  // a request to end is the key given; a resize, a stop and a continue are
-  // the terminal's own affair, after which what was typed is looked for
-  // afresh.
-  std::optional<Key> takeSignals(bool& inputWaits) {
-    if (takeSignal(SIGINT)) return Key::of(Key::Kind::kBreak);
-    for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
-      if (takeSignal(signo)) return Key::of(Key::Kind::kSignal, signo);
-    }
-    if (takeSignal(SIGWINCH)) resize();
-    if (takeSignal(SIGTSTP)) {
-      suspend();
-      inputWaits = false;  // what was typed before the stop went with it
-    }
-    if (takeSignal(SIGCONT)) {
-      resume();
-      inputWaits = false;  // what was typed meanwhile may have gone elsewhere
-    }
-    return std::nullopt;
-  }
+  std::optional<Refusal> takeOver(const char* type);
+  std::optional<Refusal> startCurses(const char* type);
 
-  // Nothing ready: blocks in the operating system until a key or a signal
-  // comes; a hang-up of the output ends the wait as well. Gives the key that
-  // ends the wait (the time limit, a failure), or nothing to read or look
-  // at the signals again; `inputWaits` says whether a key waits.
-  std::optional<Key> waitForInput(bool& inputWaits) {
-    payOwedPaint();
-    std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{wakeRead, POLLIN, 0},
-                                   pollfd{STDOUT_FILENO, 0, 0}};
-    const int ready = poll(waits.data(), waits.size(), pollTimeout());
-    if (ready == 0 && timeIsUp()) return Key::of(Key::Kind::kOther);
-    if (ready < 0) {
-      if (errno == EINTR) return std::nullopt;
-      return Key::of(Key::Kind::kFailed, errno);
-    }
-    if (waits[1].revents & POLLIN) {
-      char drain[64];
-      while (read(wakeRead, drain, sizeof drain) > 0) {
-      }
-    }
-    if ((waits[0].revents | waits[2].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
-      return Key::of(Key::Kind::kFailed, EIO);
-    }
-    inputWaits = (waits[0].revents & POLLIN) != 0;
-    return std::nullopt;
-  }
-
-  // What a read came to: the key to give, or nothing to read on.
-  std::optional<Key> keyOf(const DecodedKey& decoded) {
-    switch (decoded.action) {
-      case DecodedKey::Action::kKey:
-        return decoded.key;
-      case DecodedKey::Action::kIgnore:
-      case DecodedKey::Action::kWait:
-        break;
-      case DecodedKey::Action::kResize:
-        resize();
-        break;
-      case DecodedKey::Action::kSuspend:
-        suspend();
-        libraryMayHoldInput = true;
-        break;
-    }
-    return std::nullopt;
-  }
 };
 
 std::optional<Refusal> terminalRefusal() {
@@ -568,6 +567,59 @@ std::optional<Refusal> terminalRefusal() {
   const bool addressable = canMoveCursor();
   del_curterm(description);
   if (!addressable) return Refusal{0, cannotMoveCursor(shown())};
+  return std::nullopt;
+}
+
+// Each step leaves its inverse on the undo list, which the state runs in
+// reverse on every way out, a failed set-up included. The handlers go in
+// first: curses then leaves these signals alone. An end while the program
+// is not in the terminal's foreground changes no setting of the terminal.
+std::optional<Refusal> CursesTerminal::State::takeOver(const char* type) {
+  if (!catchSignals()) return Refusal{static_cast<std::uint16_t>(errno), "cannot create a pipe"};
+  undo.emplace_back([] { releaseSignals(); });
+  undo.emplace_back([this] {
+    // Keys typed ahead and never read would go to the shell, which would run
+    // them as a command and keep them in its history. The last thing before
+    // the terminal is given back, so nothing typed up to here is kept.
+    if (tookTerminal && inForeground()) tcflush(STDIN_FILENO, TCIFLUSH);
+  });
+  haveOriginal = tcgetattr(STDIN_FILENO, &original) == 0;
+  if (haveOriginal) {
+    undo.emplace_back([this] {
+      if (inForeground()) tcsetattr(STDIN_FILENO, TCSANOW, &original);
+    });
+  }
+  // The library writes through a descriptor of its own, which an end whose
+  // time is up can cut off without touching the standard output.
+  output = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  outputFile = output >= 0 ? fdopen(output, "w") : nullptr;
+  if (outputFile == nullptr) {
+    const int error = errno;
+    if (output >= 0) close(output);
+    return Refusal{static_cast<std::uint16_t>(error), "cannot set up the terminal output"};
+  }
+  setTerminalOutput(output);
+  undo.emplace_back([this] {
+    setTerminalOutput(-1);
+    std::fclose(outputFile);
+    outputFile = nullptr;
+  });
+  return startCurses(type);
+}
+
+std::optional<Refusal> CursesTerminal::State::startCurses(const char* type) {
+  // The type's description is read once, by curses itself. Curses keeps
+  // what it would send to set the terminal up in its buffer until the first
+  // refresh; a type refused here leaves it unsent, and the settings curses
+  // changed are put back by the undo list.
+  gCursesRecord = new_prescr();
+  curses = newterm(nullptr, outputFile, stdin);
+  if (curses == nullptr) return terminalRefusal().value_or(Refusal{0, "cannot set up the terminal"});
+  if (!canMoveCursor()) return Refusal{0, cannotMoveCursor(messageText(type))};
+  tookTerminal = true;
+  undo.emplace_back([this] { giveCursesBack(); });
+  setUpCurses();
+  prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
   return std::nullopt;
 }
 
@@ -600,45 +652,50 @@ std::optional<Refusal> CursesTerminal::present(const Screen& screen) {
   }
   // Curses gives up on a failed write without saying so, leaving only the
   // error number behind; a terminal that takes no output is a failed console.
+  // A terminal cut off for an end fails no console: the end is seen next.
   errno = 0;
   state_->paint();
+  if (terminalCutOff()) return std::nullopt;
   if (const int error = errno; error == EIO || error == EPIPE || error == ENOSPC || error == ENXIO) {
     return outputRefusal(error);
   }
   return std::nullopt;
 }
 
-int CursesTerminal::wakeDescriptor() const { return state_->wakeRead; }
+std::array<int, 2> CursesTerminal::wakeDescriptors() const { return {signalWakeDescriptor(), STDIN_FILENO}; }
 
 std::optional<Key> CursesTerminal::pendingEnd() {
-  if (state_->wakeRead >= 0) {
-    // What woke the wait is read here; the signals stay recorded, so a resize
-    // is still seen by the next key wait.
-    char drain[64];
-    while (read(state_->wakeRead, drain, sizeof drain) > 0) {
-    }
+  State& state = *state_;
+  // What woke the wait is read here; signals other than ends are dealt with
+  // as at a key wait.
+  drainSignalWakes();
+  bool inputReady = false;
+  std::optional<Key> end = state.takeSignals(inputReady);
+  if (!end && (state.curses == nullptr || State::hungUp(STDIN_FILENO) || State::hungUp(STDOUT_FILENO))) {
+    end = Key::of(Key::Kind::kFailed, EIO);
   }
-  for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
-    if (takeSignal(signo)) return Key::of(Key::Kind::kSignal, signo);
-  }
-  if (state_->curses == nullptr || State::hungUp(STDIN_FILENO) || State::hungUp(STDOUT_FILENO)) {
-    return Key::of(Key::Kind::kFailed, EIO);
-  }
+  if (!end) end = state.keepTypedKeys();
+  if (end) return State::handOut(*end);
   return std::nullopt;
 }
 
 Key CursesTerminal::nextKey() {
-  if (state_->curses == nullptr) return Key::of(Key::Kind::kFailed, EIO);
-  bool inputWaits = false;  // the wait saw input: a read takes it at once
+  State& state = *state_;
+  if (state.curses == nullptr) return Key::of(Key::Kind::kFailed, EIO);
+  if (!state.keptKeys.empty()) {
+    const Key kept = state.keptKeys.front();
+    state.keptKeys.pop_front();
+    return kept;
+  }
+  bool inputReady = false;  // the wait saw input: a read takes it at once
   for (;;) {
-    if (std::optional<Key> end = state_->takeSignals(inputWaits)) return *end;
-    if (!inputWaits && !state_->libraryMayHoldInput && !state_->decoder.waitsForRest()) {
-      if (std::optional<Key> end = state_->waitForInput(inputWaits)) return *end;
-      continue;  // signals first
+    std::optional<Key> key = state.takeSignals(inputReady);
+    if (!key && !inputReady && !state.libraryMayHoldInput && !state.decoder.waitsForRest()) {
+      key = state.waitForInput(inputReady);
+    } else if (!key) {
+      key = state.readKey(inputReady);
     }
-    const bool afterWait = inputWaits;
-    inputWaits = false;
-    if (std::optional<Key> key = state_->keyOf(state_->readKey(afterWait))) return *key;
+    if (key) return State::handOut(*key);
   }
 }
 

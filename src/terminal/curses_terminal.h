@@ -42,9 +42,9 @@ class CursesTerminal final : public Terminal, public EndWatch {
   Key nextKey() override;
   std::optional<Key> nextKeyWithin(std::chrono::milliseconds limit) override;
 
-  // Requests to end and a terminal that has gone, for waits other than the
-  // key wait.
-  int wakeDescriptor() const override;
+  // The break key, requests to end and a terminal that has gone, for waits
+  // other than the key wait; the keys typed meanwhile are kept for nextKey.
+  std::array<int, 2> wakeDescriptors() const override;
   std::optional<Key> pendingEnd() override;
 
  private:

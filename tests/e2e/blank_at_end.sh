@@ -42,11 +42,23 @@ e2e_keys C-c
 e2e_screen | grep -qx '\^C' || fail "no ^C after the break key"
 expect_gone "Ctrl-C at the confirmation"
 
-# The break key and a hang-up at the passcode prompt.
-for end in C-c HUP TERM; do
+# The break key, and every kind of signal that ends the program, at the
+# passcode prompt: requests to end, and faults, whose handler blanks the
+# screen itself. Each ends with its own status; under a sanitizer, whose
+# handler a fault goes on to, a fault's status is the sanitizer's.
+sanitized=no
+grep -aq __asan_init "$VZ_BIN" && sanitized=yes
+for end in C-c HUP TERM USR1 USR2 ALRM SEGV ABRT; do
   at_passcode_prompt
   if [ "$end" = C-c ]; then e2e_keys C-c; else e2e_signal "$end"; fi
-  e2e_wait_exit >/dev/null
+  status=$(e2e_wait_exit)
+  case $end in
+    C-c) expected=255 ;;
+    SEGV) [ "$sanitized" = yes ] && expected=$status || expected=$((128 + $(kill -l SEGV))) ;;
+    *) expected=$((128 + $(kill -l "$end"))) ;;
+  esac
+  [ "$status" = "$expected" ] || fail "$end at the passcode prompt ended with $status, not $expected"
+  [ "$(e2e_stty_before)" = "$(e2e_stty_after)" ] || fail "$end at the passcode prompt changed the terminal's settings"
   expect_gone "$end at the passcode prompt"
 done
 

@@ -1,10 +1,12 @@
 # Every way a run can be ended from outside, at every place the program
-# waits: SIGTERM, SIGHUP, SIGQUIT, SIGINT and a closed terminal, at the code
-# word, its confirmation, the form screen, the label, the set menu, the
-# passcode, the save and the load prompts, a failure message and a print
-# that hangs. Each ends the program at once with its own exit status, leaves
-# the terminal's settings as they were and the alternate screen, and leaves
-# no process behind.
+# waits: SIGTERM, SIGHUP, SIGQUIT, SIGINT (the break, 255) and a closed
+# terminal, at the code word, its confirmation, the form screen, the label,
+# the set menu, the passcode, the save and the load prompts, a failure
+# message and a print that hangs; and the other signals that end it (USR1,
+# USR2, ALRM, VTALRM, PROF, XCPU) at the passcode and the print. Each ends
+# the program at once with its own exit status, leaves the terminal's
+# settings as they were and the alternate screen, and leaves no process
+# behind. A terminal that takes no output holds no end off either.
 . "$(dirname "$0")/lib.sh"
 
 real_bin=$VZ_BIN
@@ -125,66 +127,113 @@ go_to() {
   esac
 }
 
+# Each end at every wait, and the other signals that end the program at a
+# key wait and at the print's wait.
+ends_table() {
+  local wait_at end
+  for wait_at in code_word confirmation form label set_menu passcode save_prompt load_prompt failure print; do
+    for end in TERM HUP QUIT INT closed; do echo "$wait_at $end"; done
+  done
+  for wait_at in passcode print; do
+    for end in USR1 USR2 ALRM VTALRM PROF XCPU; do echo "$wait_at $end"; done
+  done
+}
+mapfile -t table < <(ends_table)
+
 cases=0
 declare -A closed_by
-for wait_at in code_word confirmation form label set_menu passcode save_prompt load_prompt failure print; do
-  for end in TERM HUP QUIT INT closed; do
-    where="$end at the $wait_at"
-    rm -f "$E2E_DIR/ended" "$E2E_DIR/program" "$E2E_DIR/spool/"* "$E2E_DIR/closing"
-    [ "$end" = closed ] && touch "$E2E_DIR/closing"
-    e2e_start 80 25
-    soon test -s "$E2E_DIR/program" || fail "$where: the program did not start"
-    program=$(cat "$E2E_DIR/program")
-    wrapper=$(cat "$E2E_DIR/pid")
-    pane=$(e2e_tmux display-message -p -t vz '#{pane_pid}')
-    sid=$(ps -o sid= -p "$pane" | tr -d ' ')
-    go_to "$wait_at"
-    [ "$(e2e_tmux display-message -p -t vz '#{alternate_on}')" = 1 ] || fail "$where: the program is not on the alternate screen"
-    helpers=()
-    [ "$wait_at" = print ] && helpers=("$(cat "$E2E_DIR/spool/spooler")" "$(cat "$E2E_DIR/spool/helper")")
+for entry in "${table[@]}"; do
+  read -r wait_at end <<<"$entry"
+  where="$end at the $wait_at"
+  rm -f "$E2E_DIR/ended" "$E2E_DIR/program" "$E2E_DIR/spool/"* "$E2E_DIR/closing"
+  [ "$end" = closed ] && touch "$E2E_DIR/closing"
+  e2e_start 80 25
+  soon test -s "$E2E_DIR/program" || fail "$where: the program did not start"
+  program=$(cat "$E2E_DIR/program")
+  wrapper=$(cat "$E2E_DIR/pid")
+  pane=$(e2e_tmux display-message -p -t vz '#{pane_pid}')
+  sid=$(ps -o sid= -p "$pane" | tr -d ' ')
+  go_to "$wait_at"
+  [ "$(e2e_tmux display-message -p -t vz '#{alternate_on}')" = 1 ] || fail "$where: the program is not on the alternate screen"
+  helpers=()
+  [ "$wait_at" = print ] && helpers=("$(cat "$E2E_DIR/spool/spooler")" "$(cat "$E2E_DIR/spool/helper")")
 
-    end_sent=$(date +%s%N)
-    if [ "$end" = closed ]; then
-      e2e_tmux kill-pane -t vz
-    else
-      kill -s "$end" "$program"
-    fi
-    if [ "$end" = INT ] && [ "$wait_at" = print ]; then
-      # The break key takes effect at the next key read, and a print reads
-      # none: the break is held, not lost, until the print comes back, here
-      # because the spooler and its helper go away.
-      sleep 0.5
-      e2e_gone "$program" && fail "$where: the program ended while the print still waited"
-      kill -s KILL "${helpers[@]}"
-    fi
-    soon ended || no_end "$where"
-    status=$(cat "$E2E_DIR/ended")
-    # A closed terminal is a hang-up and a terminal that fails at once; the
-    # program ends by whichever it meets first: by the signal, or with the
-    # report of the failed terminal (the system's code for an I/O error).
-    case $end in
-      INT) expected="255" ;;  # the break key
-      closed) expected="129 5" ;;
-      *) expected=$((128 + $(kill -l "$end"))) ;;
-    esac
-    case " $expected " in
-      *" $status "*) ;;
-      *) fail "$where: the exit status was $status, not ${expected// / or }" ;;
-    esac
-    [ "$end" = closed ] && closed_by["$status"]=$(( ${closed_by["$status"]:-0} + 1 ))
-    soon all_gone "$program" "${helpers[@]}" || fail "$where: a process of the program is left"
-    if [ "$end" != closed ]; then
-      soon test -s "$E2E_DIR/stty.after" || fail "$where: the shell after the program did not go on"
-      [ "$(e2e_stty_before)" = "$(e2e_stty_after)" ] || fail "$where: the terminal's settings changed"
-      [ "$(e2e_tmux display-message -p -t vz '#{alternate_on}')" = 0 ] || fail "$where: the alternate screen is still on"
-      others=$(session_others "$sid" "$pane")
-      [ -z "$others" ] || fail "$where: processes left in the terminal's session: $others"
-    else
-      soon session_empty "$sid" ||
-        fail "$where: processes left in the closed terminal's session: $(session_others "$sid" "")"
-    fi
-    cases=$((cases + 1))
-  done
+  end_sent=$(date +%s%N)
+  if [ "$end" = closed ]; then
+    e2e_tmux kill-pane -t vz
+  else
+    kill -s "$end" "$program"
+  fi
+  soon ended || no_end "$where"
+  status=$(cat "$E2E_DIR/ended")
+  # A closed terminal is a hang-up and a terminal that fails at once; the
+  # program ends by whichever it meets first: by the signal, or with the
+  # report of the failed terminal (the system's code for an I/O error).
+  case $end in
+    INT) expected="255" ;;  # the break key
+    closed) expected="129 5" ;;
+    *) expected=$((128 + $(kill -l "$end"))) ;;
+  esac
+  case " $expected " in
+    *" $status "*) ;;
+    *) fail "$where: the exit status was $status, not ${expected// / or }" ;;
+  esac
+  [ "$end" = closed ] && closed_by["$status"]=$(( ${closed_by["$status"]:-0} + 1 ))
+  soon all_gone "$program" "${helpers[@]}" || fail "$where: a process of the program is left"
+  if [ "$end" != closed ]; then
+    soon test -s "$E2E_DIR/stty.after" || fail "$where: the shell after the program did not go on"
+    [ "$(e2e_stty_before)" = "$(e2e_stty_after)" ] || fail "$where: the terminal's settings changed"
+    [ "$(e2e_tmux display-message -p -t vz '#{alternate_on}')" = 0 ] || fail "$where: the alternate screen is still on"
+    others=$(session_others "$sid" "$pane")
+    [ -z "$others" ] || fail "$where: processes left in the terminal's session: $others"
+  else
+    soon session_empty "$sid" ||
+      fail "$where: processes left in the closed terminal's session: $(session_others "$sid" "")"
+  fi
+  cases=$((cases + 1))
 done
+# A terminal that takes no output (here the terminal's server is stopped, so
+# nobody reads the program's pseudo-terminal): the program, stuck writing a
+# repaint, still ends within a second of each request to end, by it.
+for end in TERM HUP INT QUIT; do
+  where="$end while the terminal takes no output"
+  rm -f "$E2E_DIR/ended" "$E2E_DIR/program"
+  e2e_start 80 25
+  soon test -s "$E2E_DIR/program" || fail "$where: the program did not start"
+  program=$(cat "$E2E_DIR/program")
+  go_to passcode
+  server=$(e2e_tmux display-message -p '#{pid}')
+  kill -STOP "$server"
+  # Repaints until one cannot be written: the program then sleeps in the
+  # terminal's write.
+  writing() { case $(cat "/proc/$program/wchan" 2>/dev/null) in wait_woken | n_tty_write) ;; *) return 1 ;; esac; }
+  for i in $(seq 500); do
+    writing && break
+    kill -WINCH "$program"
+    sleep 0.01
+  done
+  writing || {
+    wchan=$(cat "/proc/$program/wchan" 2>/dev/null)
+    kill -CONT "$server"
+    fail "$where: the program's output never stopped (it waits in ${wchan:-nothing})"
+  }
+  end_sent=$(date +%s%N)
+  kill -s "$end" "$program"
+  while ! e2e_gone "$program" && [ $(( $(date +%s%N) - end_sent )) -lt 1000000000 ]; do sleep 0.01; done
+  took=$(( ($(date +%s%N) - end_sent) / 1000000 ))
+  gone=no
+  e2e_gone "$program" && gone=yes
+  kill -CONT "$server"
+  [ "$gone" = yes ] || fail "$where: the program still ran a second after the signal"
+  echo "$where: gone after $took ms"
+  soon ended || no_end "$where"
+  case $end in
+    INT) expected=255 ;;
+    *) expected=$((128 + $(kill -l "$end"))) ;;
+  esac
+  [ "$(cat "$E2E_DIR/ended")" = "$expected" ] || fail "$where: the exit status was $(cat "$E2E_DIR/ended"), not $expected"
+  cases=$((cases + 1))
+done
+
 echo "closed terminals: ${closed_by[129]:-0} ended by the hang-up, ${closed_by[5]:-0} by the failed terminal"
 echo "every_end: $cases ends, each at its wait: all passed"

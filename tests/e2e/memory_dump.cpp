@@ -9,7 +9,9 @@
 //
 // --filter reads as if the process's coredump_filter were HEX.
 //
-// Prints "TEXT COUNT" for each text and the bytes read. A mapping larger
+// Prints "TEXT COUNT" for each text and the bytes read; with --all,
+// "TEXT COUNT LOCKED", LOCKED counting the times it is found in memory that
+// is locked (a mapping marked "lo"). A mapping larger
 // than 1 GiB (the reserved address space of a sanitizer) is left out, and
 // said so on standard error. Exits 77 when the
 // process's memory may not be read here (ptrace not permitted), 2 on misuse.
@@ -137,10 +139,12 @@ int main(int argc, char** argv) {
 
   const unsigned filter = forcedFilter >= 0 ? static_cast<unsigned>(forcedFilter) : dumpFilterOf(pid);
   std::vector<std::size_t> counts(needles.size(), 0);
+  std::vector<std::size_t> lockedCounts(needles.size(), 0);
   std::uint64_t bytesRead = 0;
   constexpr std::uint64_t kLargest = 1ull << 30;  // reserved address space of a sanitizer
   for (const Mapping& m : mappingsOf(pid)) {
     std::uint64_t size = all ? m.end - m.start : dumpedSize(m, filter);
+    const bool locked = m.has("lo");
     if (all && (m.permissions.empty() || m.permissions[0] != 'r' || m.path == "[vvar]")) size = 0;
     if (size > kLargest) {
       std::fprintf(stderr, "left out: a mapping of %llu bytes at %llx\n", static_cast<unsigned long long>(size),
@@ -154,12 +158,22 @@ int main(int argc, char** argv) {
       const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(4096, size - at));
       if (pread(memory, bytes.data() + at, length, static_cast<off_t>(m.start + at)) > 0) bytesRead += length;
     }
-    for (std::size_t i = 0; i < needles.size(); ++i) counts[i] += countIn(bytes, needles[i]);
+    for (std::size_t i = 0; i < needles.size(); ++i) {
+      const std::size_t found = countIn(bytes, needles[i]);
+      counts[i] += found;
+      if (locked) lockedCounts[i] += found;
+    }
   }
   kill(pid, SIGCONT);
   close(memory);
 
-  for (std::size_t i = 0; i < needles.size(); ++i) std::printf("%s %zu\n", needles[i].c_str(), counts[i]);
+  for (std::size_t i = 0; i < needles.size(); ++i) {
+    if (all) {
+      std::printf("%s %zu %zu\n", needles[i].c_str(), counts[i], lockedCounts[i]);
+    } else {
+      std::printf("%s %zu\n", needles[i].c_str(), counts[i]);
+    }
+  }
   std::printf("read %llu\n", static_cast<unsigned long long>(bytesRead));
   return 0;
 }

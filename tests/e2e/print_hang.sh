@@ -1,6 +1,8 @@
-# A printer that never answers never holds off the end: a request to end, the
-# program killed outright, or its terminal closed while a print waits, and
-# the program is gone within a second, with no spooler process left behind.
+# A printer that never answers never holds off the end: the break key, a
+# request to end, the program killed outright, or its terminal closed while a
+# print waits, and the program is gone within a second, with no spooler
+# process left behind. Other keys typed while a print waits are kept for
+# after it.
 . "$(dirname "$0")/lib.sh"
 
 real_bin=$VZ_BIN
@@ -41,18 +43,29 @@ start_hung_print() {
   e2e_gone "$program" && fail "the program ended while the print waited"
 }
 
-for sig in TERM HUP QUIT KILL; do
+for end in C-c TERM HUP QUIT KILL; do
   start_hung_print
-  kill -s "$sig" "$program"
-  echo "SIG$sig during a print:"
-  all_gone_within_a_second "$program" || fail "the program still ran a second after SIG$sig during a print"
-  all_gone_within_a_second "$spooler" "$helper" || fail "a spooler process outlived SIG$sig to the program"
-  if [ "$sig" != KILL ]; then
+  if [ "$end" = C-c ]; then
+    what="Ctrl-C"
+    e2e_keys C-c
+  else
+    what="SIG$end"
+    kill -s "$end" "$program"
+  fi
+  echo "$what during a print:"
+  all_gone_within_a_second "$program" || fail "the program still ran a second after $what during a print"
+  all_gone_within_a_second "$spooler" "$helper" || fail "a spooler process outlived $what to the program"
+  if [ "$end" != KILL ]; then
     status=$(e2e_wait_exit)
-    [ "$status" = $((128 + $(kill -l "$sig"))) ] || fail "SIG$sig during a print ended with $status"
-    [ "$(e2e_stty_before)" = "$(e2e_stty_after)" ] || fail "terminal settings changed by SIG$sig during a print"
+    case $end in
+      C-c) expected=255 ;;
+      *) expected=$((128 + $(kill -l "$end"))) ;;
+    esac
+    [ "$status" = "$expected" ] || fail "$what during a print ended with $status, not $expected"
+    [ "$(e2e_stty_before)" = "$(e2e_stty_after)" ] || fail "terminal settings changed by $what during a print"
   fi
 done
+
 
 # The terminal closed under the program.
 start_hung_print
@@ -60,5 +73,30 @@ e2e_tmux kill-server
 echo "terminal closed during a print:"
 all_gone_within_a_second "$program" || fail "the program still ran a second after its terminal closed"
 all_gone_within_a_second "$spooler" "$helper" || fail "a spooler process outlived the closed terminal"
+
+# A key typed while the print waits is the form screen's once the print is
+# done: here a spooler that answers when told to.
+cat >"$E2E_DIR/bin/lp" <<SPOOLER
+#!/bin/sh
+PATH=/usr/bin:/bin
+D=$E2E_DIR/spool
+cat >/dev/null
+echo waiting >"\$D/helper"
+while [ ! -e "\$D/go" ]; do sleep 0.05; done
+echo "request id is vz-1 (1 file(s))"
+SPOOLER
+rm -f "$E2E_DIR/spool/"*
+e2e_start 80 25
+e2e_enter_code_word "jackpot"
+e2e_keys p
+e2e_wait_file "$E2E_DIR/spool/helper" || fail "the answering spooler did not start"
+e2e_keys 3
+sleep 0.3
+e2e_screen | grep -qF "Enter Label" && fail "the line's key was taken while the print waited"
+touch "$E2E_DIR/spool/go"
+e2e_wait_for "Enter Label (6 characters)" 5
+e2e_keys Escape
+e2e_wait_row 22 "X to exit."
+e2e_exit_with_x "after a print with a key typed while it waited"
 
 echo "print_hang: all passed"

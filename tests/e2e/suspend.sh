@@ -3,7 +3,8 @@
 # with what was typed before kept, at the code word prompt, in a dialogue, at
 # the form screen, and for a suspend sent as a signal. Keys typed after
 # Ctrl-Z, before the stop, never reach the shell. A stop from outside, which
-# the program cannot catch, is followed by the same screen after fg.
+# the program cannot catch, is followed by the same screen after fg. A
+# stopped program killed from the shell (kill %1) ends.
 . "$(dirname "$0")/lib.sh"
 
 code_word=JACKPOT
@@ -130,4 +131,31 @@ e2e_line "echo \$? >'$E2E_DIR/status'; stty -g >'$E2E_DIR/stty.after'"
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || fail "X after the suspends ended with $status"
 [ "$(e2e_stty_after)" = "$(e2e_stty_before)" ] || fail "terminal settings changed by the run"
+
+# Stopped with Ctrl-Z, then killed from the shell, which sends a terminate
+# and a continue: the job ends by the terminate, and is not stopped again
+# for writing to a terminal that is no longer its own.
+e2e_line "clear; '$VZ_BIN'"
+e2e_wait_for "Codeword:"
+e2e_type "jack"
+e2e_wait_row 18 "Codeword:  jack"
+pid=$(program_pid)
+e2e_keys C-z
+for i in $(seq 200); do
+  [ "$(process_state "$pid")" = T ] && break
+  sleep 0.05
+done
+[ "$(process_state "$pid")" = T ] || fail "Ctrl-Z did not stop the program"
+rm -f "$E2E_DIR/killed"
+# The shell's own commands only, up to the wait: a command it starts would
+# make it report the job's end at once, and the wait would find no job.
+e2e_line "i=0; kill %1; while kill -0 $pid 2>/dev/null && [ \$((i += 1)) -lt 3000000 ]; do :; done; wait %1; echo \$? >'$E2E_DIR/killed'"
+for i in $(seq 400); do
+  [ -s "$E2E_DIR/killed" ] && break
+  sleep 0.05
+done
+[ -s "$E2E_DIR/killed" ] || fail "kill %1 did not end the stopped program: $(process_state "$pid" 2>/dev/null)"
+[ "$(cat "$E2E_DIR/killed")" = 143 ] || fail "kill %1 ended the stopped program with $(cat "$E2E_DIR/killed"), not 143"
+e2e_screen | grep -q "Stopped (tty output)" && fail "the killed program was stopped again for its output"
+e2e_gone "$pid" || fail "the killed program is still there"
 echo "suspend: all passed"

@@ -339,7 +339,7 @@ class EndDuringPrint final : public EndWatch {
     char byte = 1;
     (void)!write(wakeWrite_, &byte, 1);
   }
-  int wakeDescriptor() const override { return wakeRead_; }
+  std::array<int, 2> wakeDescriptors() const override { return {wakeRead_, -1}; }
   std::optional<Key> pendingEnd() override {
     if (!announced_ || taken_) return std::nullopt;
     taken_ = true;
@@ -366,6 +366,7 @@ TEST_F(Spooler, AnEndDuringThePrintEndsTheProgramAtOnceAndStopsTheSpooler) {
       {"hang-up", Key::of(Key::Kind::kSignal, SIGHUP), 128 + SIGHUP, SIGHUP, ""},
       {"quit", Key::of(Key::Kind::kSignal, SIGQUIT), 128 + SIGQUIT, SIGQUIT, ""},
       {"the terminal gone", Key::of(Key::Kind::kFailed, EIO), EIO, 0, "Runtime error 005 at "},
+      {"the break key", Key::of(Key::Kind::kBreak), 255, 0, "^C"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,10 +1,13 @@
-// Wiping secrets: nothing of a wiped text stays in its storage, and a secret
-// kept with storeSecret never moves, so it leaves no copy behind.
+// Wiping secrets: nothing of a wiped text stays in its storage, a secret
+// kept with storeSecret never moves, so it leaves no copy behind, and the
+// secrets' own storage is its small region, wiped whenever a block of it
+// is given back.
 #include "platform/secret_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace veradozi {
 namespace {
@@ -47,6 +50,41 @@ TEST(StoreSecret, KeepsTheValueInStorageThatNeverMovesAndBoundsIt) {
   storeSecret(passcode, "", 255);
   EXPECT_EQ(passcode, "");
   EXPECT_EQ(passcode.data(), storage);
+}
+
+bool inSecretRegion(const void* block) {
+  const char* start = static_cast<const char*>(secretRegion());
+  const char* at = static_cast<const char*>(block);
+  return start != nullptr && at >= start && at < start + secretRegionSize();
+}
+
+TEST(SecretString, LivesInTheSecretsRegionAndLeavesItWipedWhenItGoes) {
+  const char* storage = nullptr;
+  {
+    SecretString passcode;
+    storeSecret(passcode, "pZ4qK9w", 255);
+    storage = passcode.data();
+    ASSERT_TRUE(inSecretRegion(storage)) << "the passcode is not in the secrets' region";
+  }
+  // The block is given back: the region is still mapped, and the block holds
+  // nothing of the passcode.
+  for (std::size_t i = 0; i < 255; ++i) ASSERT_EQ(storage[i], '\0') << "byte " << i << " stays";
+}
+
+TEST(SecretString, MoreSecretsThanTheRegionHoldsStillWork) {
+  const auto text = [](std::size_t i) { return std::string(100, static_cast<char>('a' + i % 26)); };
+  std::vector<SecretString> many(200);
+  for (std::size_t i = 0; i < many.size(); ++i) storeSecret(many[i], text(i), 200);
+  std::size_t inRegion = 0;
+  for (std::size_t i = 0; i < many.size(); ++i) {
+    EXPECT_EQ(many[i], text(i));
+    inRegion += inSecretRegion(many[i].data()) ? 1u : 0u;
+  }
+  EXPECT_GT(inRegion, 0u);
+  EXPECT_LT(inRegion, many.size());  // the rest came from the heap
+  SecretString longer;
+  storeSecret(longer, std::string(4000, 'z'), 4000);  // larger than any block
+  EXPECT_EQ(longer, std::string(4000, 'z'));
 }
 
 }  // namespace

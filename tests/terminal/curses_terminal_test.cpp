@@ -41,6 +41,7 @@ struct PtyRun {
 
   std::vector<std::string> presents() const { return marksOf("present "); }
   std::vector<std::string> keys() const { return marksOf("key "); }
+  std::vector<std::string> ends() const { return marksOf("end "); }
   std::vector<std::string> marksOf(std::string_view what) const {
     std::vector<std::string> found;
     for (const std::string& mark : marks) {
@@ -59,6 +60,11 @@ struct PtyScript {
   std::vector<std::function<void(Screen&)>> edits;
   std::string typedAhead;  // typed before the program takes the terminal
   int keys = 0;            // taken after the presents
+  // Typed once the program has taken the terminal (typed before, a Ctrl-C
+  // would be the line discipline's interrupt); then an end is asked for
+  // once, as a print's wait does, before the keys are taken.
+  std::string typedLater;
+  bool askForEnd = false;
 };
 
 void writeMark(const std::string& text) {
@@ -86,6 +92,13 @@ void writeMark(const std::string& text) {
         edit(edited);
         presented(edited);
         edited.forgetChanges();
+      }
+      if (script.askForEnd) {
+        pollfd typed{STDIN_FILENO, POLLIN, 0};
+        ::poll(&typed, 1, 5000);
+        ::usleep(100000);  // the rest of what is typed at once
+        const std::optional<Key> end = terminal.pendingEnd();
+        writeMark("end " + (end ? std::to_string(static_cast<int>(end->kind)) : std::string("none")));
       }
       for (int i = 0; i < script.keys; ++i) {
         const Key key = terminal.nextKey();
@@ -122,6 +135,7 @@ PtyRun runInPty(const PtyScript& script) {
   }
   ::close(slave);
   std::string sent;
+  bool typedLater = false;
   for (;;) {
     pollfd ready{master, POLLIN, 0};
     if (::poll(&ready, 1, 10000) <= 0) {
@@ -133,6 +147,10 @@ PtyRun runInPty(const PtyScript& script) {
     const ssize_t got = ::read(master, buffer, sizeof buffer);
     if (got <= 0) break;  // the child has gone and closed the pty
     sent.append(buffer, static_cast<std::size_t>(got));
+    if (!typedLater && sent.find(std::string(kMarkStart) + "set up") != std::string::npos) {
+      (void)!::write(master, script.typedLater.data(), script.typedLater.size());
+      typedLater = true;
+    }
   }
   ::close(master);
   ::waitpid(child, &run.status, 0);
@@ -150,7 +168,11 @@ PtyRun runInPty(const PtyScript& script) {
 }
 
 PtyRun presentInPty(int rows, int spareTopRows, const std::vector<Screen>& screens) {
-  return runInPty(PtyScript{rows, spareTopRows, screens, {}, "", 0});
+  PtyScript script;
+  script.rows = rows;
+  script.spareTopRows = spareTopRows;
+  script.screens = screens;
+  return runInPty(script);
 }
 
 // Whether this machine's terminal database holds the VT52.
@@ -305,6 +327,37 @@ TEST_F(CursesRenderer, KeysTypedAheadAreTakenWithoutAnotherKey) {
   };
   EXPECT_EQ(run.keys(), (std::vector<std::string>{key(Key::Kind::kOther), key(Key::Kind::kCharacter, '5'),
                                                   key(Key::Kind::kOther)}));
+}
+
+// While the program waits on something other than a key (a print), the
+// break key ends the wait at once; the keys typed before and after it, and
+// those typed with no break at all, are the next keys read, in order.
+TEST_F(CursesRenderer, KeysTypedWhileAnEndIsAwaitedAreKeptAndTheBreakKeyIsTheEnd) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string end;
+  };
+  const Case cases[] = {
+      {"keys alone", "5q", "none"},
+      {"the break key between two keys", "5\x03q", std::to_string(static_cast<int>(Key::Kind::kBreak))},
+  };
+  const auto character = [](char c) {
+    return std::to_string(static_cast<int>(Key::Kind::kCharacter)) + " " +
+           std::to_string(static_cast<unsigned char>(c));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyScript script;
+    script.screens = {someScreen()};
+    script.typedLater = c.typed;
+    script.askForEnd = true;
+    script.keys = 2;
+    const PtyRun run = runInPty(script);
+    ASSERT_EQ(run.status, 0) << "the child was stopped: a kept key was not given";
+    EXPECT_EQ(run.ends(), std::vector<std::string>{c.end});
+    EXPECT_EQ(run.keys(), (std::vector<std::string>{character('5'), character('q')}));
+  }
 }
 
 // Runs terminalRefusal with TERM as given (unset for nullptr).
