@@ -69,21 +69,25 @@ std::optional<SecretString> askPasscode(Console& console, const std::string& set
   return passcode;
 }
 
-// Marks the line being changed and asks for its new label.
-std::optional<SecretString> askLabel(Console& console, int lineRow) {
-  console.moveCursor(kMarkerColumn, lineRow);
-  console.writeLine("<--");
-  blankDialogueRows(console);
-  console.moveCursor(1, kDialogueTop);
-  console.writeText("Enter Label (6 characters) ");
-  return console.readCancellableLine(kLabelLength);
-}
-
 // What is wrong with the typed passcode, or empty text when it is accepted.
 std::string passcodeProblem(const ProgramState& state) {
   if (!belongsToSet(state.Passcode, state.CharSet)) return kNotInSet;
   if (state.Passcode.size() > state.CodeWord.size()) return kLongerThanCodeWord;
   return {};
+}
+
+// Asks for the line's new label, which stands in the form at once, in
+// place of the old one. False when Escape cancels.
+bool askLabel(Console& console, ProgramState& state, int lineRow) {
+  console.moveCursor(1, kDialogueTop);
+  console.writeText("Enter Label (6 characters) ");
+  const std::optional<SecretString> label = console.readCancellableLine(kLabelLength);
+  if (!label) return false;
+  assignBounded(state.Label, *label, kLabelLength);
+  state.Label.resize(kLabelLength, ' ');
+  console.moveCursor(kLabelColumn, lineRow);
+  console.writeLine(state.Label);
+  return true;
 }
 
 }  // namespace
@@ -113,13 +117,10 @@ bool askLineEntry(ProgramState& state, Platform& platform) {
   state.LineNo = state.choiceKey - '0';
   const int lineRow = formRow(state.LineNo);
 
-  const std::optional<SecretString> label = askLabel(console, lineRow);
-  if (!label) return cancel();
-  assignBounded(state.Label, *label, kLabelLength);
-  state.Label.resize(kLabelLength, ' ');
-  // The new label stands in the form at once, in place of the old one.
-  console.moveCursor(kLabelColumn, lineRow);
-  console.writeLine(state.Label);
+  console.moveCursor(kMarkerColumn, lineRow);
+  console.writeLine("<--");
+  blankDialogueRows(console);
+  if (!askLabel(console, state, lineRow)) return cancel();
   std::string SetMenuMessage = kNoMessage;
   for (;;) {
     const std::optional<int> choice = chooseSet(console, SetMenuMessage);
