@@ -76,6 +76,20 @@ std::string passcodeProblem(const ProgramState& state) {
   return {};
 }
 
+// Asks for the line's new label, which stands in the form at once, in
+// place of the old one. False when Escape cancels.
+bool askLabel(Console& console, ProgramState& state, int lineRow) {
+  console.moveCursor(1, kDialogueTop);
+  console.writeText("Enter Label (6 characters) ");
+  const std::optional<SecretString> label = console.readCancellableLine(kLabelLength);
+  if (!label) return false;
+  assignBounded(state.Label, *label, kLabelLength);
+  state.Label.resize(kLabelLength, ' ');
+  console.moveCursor(kLabelColumn, lineRow);
+  console.writeLine(state.Label);
+  return true;
+}
+
 }  // namespace
 
 std::string_view setPool(int number, const ProgramState& state) {
@@ -106,15 +120,7 @@ bool askLineEntry(ProgramState& state, Platform& platform) {
   console.moveCursor(kMarkerColumn, lineRow);
   console.writeLine("<--");
   blankDialogueRows(console);
-  console.moveCursor(1, kDialogueTop);
-  console.writeText("Enter Label (6 characters) ");
-  const std::optional<SecretString> label = console.readCancellableLine(kLabelLength);
-  if (!label) return cancel();
-  assignBounded(state.Label, *label, kLabelLength);
-  state.Label.resize(kLabelLength, ' ');
-  // The new label stands in the form at once, in place of the old one.
-  console.moveCursor(kLabelColumn, lineRow);
-  console.writeLine(state.Label);
+  if (!askLabel(console, state, lineRow)) return cancel();
   std::string SetMenuMessage = kNoMessage;
   for (;;) {
     const std::optional<int> choice = chooseSet(console, SetMenuMessage);
