@@ -360,12 +360,18 @@ std::optional<std::string> drawCardPdf(const Form& form, std::string_view date, 
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     return std::string("cannot make the PDF: ") + cairo_status_to_string(cairo_surface_status(surface.get()));
   }
-  if (!markAsTagged(bytes)) return std::string("cannot make the PDF: cairo wrote no catalogue to mark as tagged");
-  pdf = std::move(bytes);
+  pdf = finishedCardPdf(std::move(bytes));
   return std::nullopt;
 }
 
 }  // namespace
+
+std::string finishedCardPdf(std::string cairo) {
+  // Where the update cannot be added, the card is kept as cairo made it: it
+  // is still a whole card, tagged by cairo itself.
+  markAsTagged(cairo);
+  return cairo;
+}
 
 std::optional<Refusal> formCardPdf(const Form& form, std::string_view date, CardSize size, std::string& pdf,
                                    CardContrast contrast) {

@@ -103,6 +103,13 @@ struct Stroke {
 // its edges and clear of the card itself.
 std::vector<Stroke> cropMarksOf(const CardCopy& copy);
 
+// The card from the PDF that cairo wrote, `cairo`: with the update that gives
+// the header cells their descriptions and the catalogue its language where
+// the PDF is laid out as markAsTagged reads it, with a cross-reference table
+// and a trailer; otherwise, as from a cairo that writes cross-reference
+// streams, exactly as cairo wrote it.
+std::string finishedCardPdf(std::string cairo);
+
 // Draws the form dated `date` into a PDF held in `pdf`. Gives the refusal
 // when it cannot: the font is not installed, or the PDF could not be made.
 std::optional<Refusal> formCardPdf(const Form& form, std::string_view date, CardSize size, std::string& pdf,

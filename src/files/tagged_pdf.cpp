@@ -95,6 +95,10 @@ bool markAsTagged(std::string& pdf) {
   const std::size_t trailer = pdf.rfind("trailer");
   const std::size_t startxref = pdf.rfind("startxref");
   if (trailer == kNone || startxref == kNone || startxref < trailer) return false;
+  // A later cairo writes its tables as cross-reference streams and packs
+  // objects into object streams; the update, a plain table, cannot follow
+  // those.
+  if (pdf.find("/XRef") != kNone || pdf.find("/ObjStm") != kNone) return false;
   const std::string size = numberAfter(pdf, trailer, "/Size"), root = numberAfter(pdf, trailer, "/Root");
   const std::string info = numberAfter(pdf, trailer, "/Info"), previous = numberAfter(pdf, startxref, "startxref");
   const std::string_view catalogue = dictionaryOf(pdf, root, trailer);

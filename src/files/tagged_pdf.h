@@ -11,8 +11,9 @@
 
 namespace veradozi {
 
-// False when `pdf` is not a file as cairo writes it; then it is left as it
-// was.
+// False when `pdf` is not a file laid out as cairo 1.16 writes it, with a
+// cross-reference table and a trailer (a later cairo writes cross-reference
+// streams and no trailer); then it is left as it was.
 bool markAsTagged(std::string& pdf);
 
 }  // namespace veradozi

@@ -523,9 +523,12 @@ std::optional<Refusal> PosixFileSystem::createFile(const std::string& name, std:
     const int error = errno;
     return failureOf(error, error == ENOENT);
   }
+  // A name that ends in '/' names the directory just opened: it exists.
   const std::string base = baseOf(path);
   struct stat existing {};
-  if (::fstatat(directory.get(), base.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return failureOf(EEXIST);
+  if (base.empty() || ::fstatat(directory.get(), base.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    return failureOf(EEXIST);
+  }
 
   std::string temporary;
   Descriptor fd{createNamedLocked(directory.get(), kNewFileMode, temporary)};

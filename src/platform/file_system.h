@@ -70,7 +70,8 @@ class FileSystem {
   // Puts the new file `name` in place holding exactly `contents`, whole or
   // not at all, and on the disk; it is for its owner alone. A name that
   // stands for anything already, a link included, even one that leads
-  // nowhere, is refused with the failure code of EEXIST and left as it is.
+  // nowhere, or a directory, as does every name that ends in '/', is
+  // refused with the failure code of EEXIST and left as it is.
   // A file system that cannot make a file without the risk of replacing one
   // refuses every name, as this one does.
   virtual std::optional<Refusal> createFile(const std::string& name, std::string_view contents);

@@ -45,11 +45,12 @@ for copy in bank.txt printout.txt; do
   [ "$(stat -c %a "$work/from-$copy.pin")" = 600 ] || fail "the restored file is $(stat -c %a "$work/from-$copy.pin")"
 done
 
-# What is there stays: a form file, the copy itself, a planted link.
+# What is there stays: a form file, the copy itself, a planted link, the
+# directory itself.
 cp "$work/bank.txt" "$E2E_DIR/before.txt"
 printf 'another form' >"$work/other.pin"
 ln -s "$E2E_DIR/planted" "$work/planted.pin"
-for taken in other.pin bank.txt planted.pin; do
+for taken in other.pin bank.txt planted.pin ./; do
   restore bank.txt "$taken"
   [ "$code" = 1 ] || fail "a restore over $taken ended with $code"
   [ "$err" = "veradozi: $taken exists" ] || fail "a restore over $taken said: $err"

@@ -34,6 +34,37 @@ TEST(TaggedPdf, IsMarkedByAnUpdateAtTheEnd) {
   }
 }
 
+// A later cairo writes its cross-reference as a stream, with no trailer,
+// and packs objects into object streams. The update cannot be added to such
+// a file; the card is then kept exactly as cairo wrote it, never refused.
+TEST(TaggedPdf, CardThatCannotBeUpdatedIsKeptAsCairoWroteIt) {
+  const std::string catalogue =
+      "7 0 obj\n<< /Type /Catalog\n   /Pages 1 0 R\n   /MarkInfo << /Marked true >>\n>>\nendobj\n";
+  const std::string xrefStream =
+      "9 0 obj\n<< /Type /XRef\n   /Size 10\n   /Root 7 0 R\n   /W [1 4 2]\n   /Length 8\n>>\nstream\n"
+      "01234567\nendstream\nendobj\nstartxref\n";
+  const std::string classic = "%PDF-1.5\n1 0 obj\n<< /Type /Pages >>\nendobj\n" + catalogue +
+                              "xref\n0 8\ntrailer\n<< /Size 8\n   /Root 7 0 R\n>>\nstartxref\n123\n%%EOF\n";
+  const std::string cases[] = {
+      // Objects in an object stream, the catalogue among them.
+      "%PDF-1.7\n1 0 obj\n<< /Type /ObjStm\n   /N 2\n   /First 9\n   /Length 12\n>>\nstream\n"
+      "abcdefghijkl\nendstream\nendobj\n" +
+          xrefStream + "60\n%%EOF\n",
+      // The catalogue in the open, the table a stream.
+      "%PDF-1.7\n1 0 obj\n<< /Type /Pages >>\nendobj\n" + catalogue + xrefStream + "70\n%%EOF\n",
+      // A table and trailer, then an update whose table is a stream.
+      classic + catalogue + xrefStream + std::to_string(classic.size() + catalogue.size()) + "\n%%EOF\n",
+  };
+  for (const std::string& cairo : cases) {
+    std::string pdf = cairo;
+    EXPECT_FALSE(markAsTagged(pdf)) << cairo;
+    EXPECT_EQ(pdf, cairo);
+    EXPECT_EQ(finishedCardPdf(cairo), cairo);
+  }
+  // What the update can follow, it still follows.
+  EXPECT_TRUE(finishedCardPdf(classic).starts_with(classic + catalogue.substr(0, 7)));
+}
+
 std::size_t countOf(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;

@@ -1,6 +1,7 @@
 # The bash completion, sourced in bash: the options as --help lists them,
 # the sizes after --size (also as --size=), a form file and then any file
-# after --pdf, and nothing after --help.
+# after --pdf, only names after "--", nothing where a number goes and
+# nothing after --help.
 set -u
 : "${VZ_BIN:?set VZ_BIN to the program under test}"
 : "${VZ_COMPLETION:?set VZ_COMPLETION to the completion script}"
@@ -11,7 +12,7 @@ dir=$(mktemp -d "${TMPDIR:-/tmp}/vz-completion.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/bin" "$dir/work" "$dir/work/sub"
 ln -s "$VZ_BIN" "$dir/bin/veradozi"
-touch "$dir/work/bank.pin" "$dir/work/OLD.PIN" "$dir/work/bank.txt" "$dir/work/notes"
+touch "$dir/work/bank.pin" "$dir/work/OLD.PIN" "$dir/work/bank.txt" "$dir/work/notes" "$dir/work/sub/-copy.txt"
 cd "$dir/work" || exit 1
 
 # complete WORD...: what completing the last word gives, sorted, one a line.
@@ -57,6 +58,20 @@ veradozi --pdf b|bank.pin
 veradozi --pdf bank.pin |OLD.PIN bank.pin bank.txt notes sub 
 veradozi --pdf bank.pin bank.pdf |@OPTIONS@
 veradozi --restore |OLD.PIN bank.pin bank.txt notes sub 
+veradozi --pdf -- |OLD.PIN bank.pin sub 
+veradozi --pdf -- bank.pin |OLD.PIN bank.pin bank.txt notes sub 
+veradozi --pdf bank.pin -- |OLD.PIN bank.pin bank.txt notes sub 
+veradozi --pdf -- bank.pin out.pdf |
+veradozi --restore -- |OLD.PIN bank.pin bank.txt notes sub 
+veradozi --restore -- sub/-|sub/-copy.txt 
+veradozi --restore bank.txt -- sub/-|sub/-copy.txt 
+veradozi -- |
+veradozi --lock-after |
+veradozi --lock-after 5 |@OPTIONS@
+veradozi --pdf bank.pin out.pdf --lock-after |
+veradozi --codeword |
+veradozi --codeword 8 |@OPTIONS@
+veradozi --codeword --l|--lock-after 
 veradozi --help |
 veradozi --version --|
 EOF2

@@ -33,7 +33,7 @@ TEST(CreateFile, IsWholeOnTheDiskAndForItsOwnerAlone) {
 
 // A file, a directory or a link of that name, a link that leads nowhere
 // included, is refused and stays as it was; nothing is made where a link
-// points.
+// points. A name that ends in '/' names its directory, which exists.
 TEST(CreateFile, RefusesEveryNameThatIsTaken) {
   TempDirectory dir;
   dir.write("bank.pin", "the form of before");
@@ -41,7 +41,7 @@ TEST(CreateFile, RefusesEveryNameThatIsTaken) {
   std::filesystem::create_symlink("bank.pin", dir.path() / "link.pin");
   std::filesystem::create_symlink(dir / "planted", dir.path() / "planted.pin");
   PosixFileSystem files(dir.path().string());
-  for (const char* name : {"bank.pin", "folder.pin", "link.pin", "planted.pin"}) {
+  for (const char* name : {"bank.pin", "folder.pin", "folder.pin/", "./", ".", "link.pin", "planted.pin"}) {
     const auto failure = files.createFile(name, kForm);
     ASSERT_TRUE(failure.has_value()) << name;
     EXPECT_EQ(failure->code, failureCodeOf(EEXIST)) << name;
