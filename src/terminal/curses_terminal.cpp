@@ -415,13 +415,12 @@ struct CursesTerminal::State {
   // the way: a resize, a suspend, a continue; after the last two, what was
   // seen waiting to be read may have gone elsewhere.
   std::optional<Key> takeSignals(bool& inputReady) {
-    for (const CaughtSignal& caught : kCaughtSignals) {
-      if (!takeSignal(caught.signo)) continue;
-      switch (caught.role) {
+    while (const std::optional<CaughtSignal> caught = takeNextSignal()) {
+      switch (caught->role) {
         case SignalRole::kBreak:
           return Key::of(Key::Kind::kBreak);
         case SignalRole::kEnd:
-          return Key::of(Key::Kind::kSignal, caught.signo);
+          return Key::of(Key::Kind::kSignal, caught->signo);
         case SignalRole::kResize:
           resize();
           break;
@@ -535,9 +534,11 @@ struct CursesTerminal::State {
     const DecodedKey decoded = decoder.decode({got, static_cast<std::uint32_t>(typed)}, tooSmall);
     if (decoded.again) ungetch(typed);  // it ended the key before it: read again, on its own
     // The library reads a byte at a time and keeps what it read beyond a
-    // key only after an Escape; once a plain key came straight from the
-    // terminal, its buffer is empty.
-    libraryMayHoldInput = got != ERR && (decoded.again || !(afterWait && got == OK && typed != 27));
+    // key only after an Escape that starts no key of its own: once a plain
+    // key or a whole function key came straight from the terminal, with
+    // nothing held before, its buffer is empty.
+    const bool straight = afterWait && !libraryMayHoldInput;
+    libraryMayHoldInput = got != ERR && (decoded.again || !straight || (got == OK && typed == 27));
     return decoded;
   }
 

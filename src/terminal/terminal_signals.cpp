@@ -22,6 +22,8 @@ namespace {
 constexpr long kEndGraceNanoseconds = 500'000'000;
 
 volatile std::sig_atomic_t gSignalSeen[NSIG] = {};
+// Set after any entry of gSignalSeen is: while it is clear, none is set.
+volatile std::sig_atomic_t gAnySignalSeen = 0;
 volatile std::sig_atomic_t gEndBegun = 0;
 volatile std::sig_atomic_t gCutOff = 0;
 volatile std::sig_atomic_t gTerminalOutput = -1;
@@ -64,6 +66,7 @@ void onSignal(int signo, siginfo_t* info, void*) {
     cutTerminalOff();  // the end's time is up: what the terminal has not taken is skipped
   } else if (signo > 0 && signo < NSIG) {
     gSignalSeen[signo] = 1;
+    gAnySignalSeen = 1;
     if (gState.ends[static_cast<std::size_t>(signo)]) startGrace();
   }
   wakeTheWait();
@@ -172,10 +175,17 @@ void drainSignalWakes() {
   }
 }
 
-bool takeSignal(int signo) {
-  if (!gSignalSeen[signo]) return false;
-  gSignalSeen[signo] = 0;
-  return true;
+std::optional<CaughtSignal> takeNextSignal() {
+  if (!gAnySignalSeen) return std::nullopt;
+  // Cleared before the look: a signal that comes during it sets it again.
+  gAnySignalSeen = 0;
+  for (const CaughtSignal& caught : kCaughtSignals) {
+    if (!gSignalSeen[caught.signo]) continue;
+    gSignalSeen[caught.signo] = 0;
+    gAnySignalSeen = 1;  // others may have come too: the next call looks again
+    return caught;
+  }
+  return std::nullopt;
 }
 
 void forgetSignal(int signo) { gSignalSeen[signo] = 0; }

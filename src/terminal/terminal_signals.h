@@ -16,7 +16,10 @@
 
 #include <termios.h>
 
+#include <optional>
 #include <string_view>
+
+#include "platform/process_setup.h"
 
 namespace veradozi {
 
@@ -30,8 +33,10 @@ void releaseSignals();
 int signalWakeDescriptor();
 void drainSignalWakes();
 
-// Whether `signo` came since it was last taken; takes it.
-bool takeSignal(int signo);
+// The next caught signal that came since it was last taken, in the order
+// of kCaughtSignals; takes it. Nothing when none came: that answer costs one
+// load, as it is asked before every key.
+std::optional<CaughtSignal> takeNextSignal();
 // Forgets that `signo` came.
 void forgetSignal(int signo);
 
