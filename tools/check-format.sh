@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # Checks that the C++ sources are laid out as .clang-format says, with
-# clang-format 14 (other versions lay out differently). The files checked
-# are those listed in tools/format-checked.txt: add a file there once it is
-# laid out (tools/check-format.sh --list-passing names the candidates).
-# Tables meant to be read as tables are marked off in the code with
+# clang-format 14 (other versions lay out differently). Every C++ source
+# of the tree is checked, a new one as soon as it exists: there is no list
+# to keep. Tables meant to be read as tables are marked off in the code with
 # `// clang-format off` and `// clang-format on`.
 #
-#   tools/check-format.sh               check the listed files
-#   tools/check-format.sh --fix         lay the listed files out in place
-#   tools/check-format.sh --list-passing  every source that is laid out now
+#   tools/check-format.sh               check every source
+#   tools/check-format.sh --fix         lay every source out in place
 # Exit status: 0 all formatted, 1 not, 77 no clang-format 14 (skipped).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,14 +31,7 @@ all_sources() {
   fi | sort
 }
 
-if [ "${1:-}" = --list-passing ]; then
-  all_sources | while read -r file; do
-    "$tool" --dry-run -Werror "$file" >/dev/null 2>&1 && echo "$file"
-  done
-  exit 0
-fi
-
-mapfile -t files < <(grep -v -e '^#' -e '^$' tools/format-checked.txt)
+mapfile -t files < <(all_sources)
 
 if [ "${1:-}" = --fix ]; then
   "$tool" -i "${files[@]}"
@@ -49,8 +40,8 @@ fi
 
 bad=()
 for file in "${files[@]}"; do
-  # A file moved or removed since it was listed is only noted.
-  [ -e "$file" ] || { echo "note: listed in tools/format-checked.txt but gone: $file"; continue; }
+  # A file removed from the work tree but not yet from the index.
+  [ -e "$file" ] || continue
   "$tool" --dry-run -Werror "$file" >/dev/null 2>&1 || bad+=("$file")
 done
 if [ ${#bad[@]} -gt 0 ]; then

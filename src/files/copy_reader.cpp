@@ -97,8 +97,7 @@ bool CopyReader::formLine(int number, PictureIndent indent, Form& form) {
                             std::string(indent.letters - indent.number - 1, ' ');
   if (!take(start)) {
     return fail("expected the line digit " + std::to_string(number) + " in column " +
-                std::to_string(indent.number + 1) + " and the cells from column " +
-                std::to_string(indent.letters + 1));
+                std::to_string(indent.number + 1) + " and the cells from column " + std::to_string(indent.letters + 1));
   }
   if (!cells(number, form)) return false;
   if (!label(form.label(number))) return false;
@@ -176,10 +175,10 @@ bool readPrintout(CopyReader& reader, ReadCopy& copy) {
 CopyReading readCopy(std::string_view bytes) {
   CopyReader reader(bytes);
   ReadCopy copy;
-  copy.kind = bytes.starts_with(std::string(kThreeSpaces) + std::string(kLineEnd)) ? CopyKind::kPrintout
-                                                                                    : CopyKind::kTextCopy;
-  const bool read = copy.kind == CopyKind::kPrintout ? readPrintout(reader, copy)
-                                                     : readPicture(reader, kTextCopyIndent, copy);
+  copy.kind =
+      bytes.starts_with(std::string(kThreeSpaces) + std::string(kLineEnd)) ? CopyKind::kPrintout : CopyKind::kTextCopy;
+  const bool read =
+      copy.kind == CopyKind::kPrintout ? readPrintout(reader, copy) : readPicture(reader, kTextCopyIndent, copy);
   if (!read || !reader.end()) return CopyReading{std::nullopt, reader.fault()};
   return CopyReading{std::move(copy), std::nullopt};
 }

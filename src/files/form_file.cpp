@@ -73,9 +73,7 @@ std::string formPicture(const Form& form, std::string_view date, PictureIndent i
   return page.text();
 }
 
-std::string textCopyText(const Form& form, std::string_view date) {
-  return formPicture(form, date, kTextCopyIndent);
-}
+std::string textCopyText(const Form& form, std::string_view date) { return formPicture(form, date, kTextCopyIndent); }
 
 std::string printoutText(const Form& form, std::string_view date) {
   const std::string dotted = "." + std::string(kDottedSpaces, ' ') + ".";

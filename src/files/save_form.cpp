@@ -14,7 +14,7 @@ namespace veradozi {
 namespace {
 
 constexpr std::string_view kSavePrompt = "   Save file to:         (enter name without extension.)";
-constexpr int kNameColumn = 18;    // two columns after the prompt's colon
+constexpr int kNameColumn = 18;  // two columns after the prompt's colon
 
 constexpr std::string_view kTextCopyOverFormFile = "the text copy would replace the form file";
 

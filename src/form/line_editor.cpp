@@ -28,7 +28,6 @@ std::string menuPair(int left, int right) {
   return row;
 }
 
-
 // Draws the set menu with `message` on its bottom row until a key 1 to 6
 // is pressed, and gives that set's number, or nothing after Escape. A long
 // message runs on past column 80 into the row below the dialogue area.

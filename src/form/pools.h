@@ -9,6 +9,7 @@
 namespace veradozi {
 
 // The 34 decoy labels, six characters each, joined in order.
+// clang-format off
 inline constexpr std::string_view kLabelPool =
     "pin   " "bank  " "faxcod" "house " "boxkey" "button"
     "plug  " "pinbox" "driver" "key   " "save  " "lock1 "
@@ -16,6 +17,7 @@ inline constexpr std::string_view kLabelPool =
     "check " "fax   " "car   " "sport " "keys  " "pinlok"
     "lock2 " "pin   " "plate " "button" "keyhol" "lock  "
     "switch" "clock " "disk  " "box   ";
+// clang-format on
 
 // Lower-case letters three times, capitals once, digits and symbols twice.
 inline constexpr std::string_view kWideSet =

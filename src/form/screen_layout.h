@@ -32,8 +32,8 @@ inline constexpr int kLastFormRow = formRow(kFormLines - 1);
 
 // Rows of the dialogue area by their offset from its top row.
 constexpr int dialogueRow(int offset) { return kDialogueTop + offset; }
-inline constexpr int kPromptOffset = 1;    // the first prompt or message of a dialogue
-inline constexpr int kPasscodeOffset = 3;  // the passcode prompt, two below the set's name
+inline constexpr int kPromptOffset = 1;                             // the first prompt or message of a dialogue
+inline constexpr int kPasscodeOffset = 3;                           // the passcode prompt, two below the set's name
 inline constexpr int kLastOffset = kDialogueBottom - kDialogueTop;  // the bottom row
 
 }  // namespace veradozi

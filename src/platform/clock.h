@@ -13,9 +13,9 @@
 namespace veradozi {
 
 struct Date {
-  std::uint16_t year = 0;       // in full: 2024, not 24
-  std::uint16_t month = 0;      // 1 to 12
-  std::uint16_t day = 0;        // 1 to 31
+  std::uint16_t year = 0;   // in full: 2024, not 24
+  std::uint16_t month = 0;  // 1 to 12
+  std::uint16_t day = 0;    // 1 to 31
 };
 
 class Clock {

@@ -33,9 +33,7 @@ std::string formatReport(std::uint16_t code, Location where) {
   return text;
 }
 
-void stopWithReport(std::uint16_t code, Location where) {
-  throw StopProgram{code, formatReport(code, where), 0};
-}
+void stopWithReport(std::uint16_t code, Location where) { throw StopProgram{code, formatReport(code, where), 0}; }
 
 void stopForEnd(const Key& end, Location where) {
   if (end.kind == Key::Kind::kBreak) throw StopProgram{255, "^C\r\n", 0};

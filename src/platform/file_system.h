@@ -64,8 +64,7 @@ class FileSystem {
   // held before or all of `contents`. A file the user may not write is
   // refused, not replaced. Gives the system's refusal, or nothing when the
   // file is in place; it is on the disk once finishSave has run.
-  virtual std::optional<Refusal> placeFile(SaveBatch& batch, const std::string& name,
-                                                 std::string_view contents) = 0;
+  virtual std::optional<Refusal> placeFile(SaveBatch& batch, const std::string& name, std::string_view contents) = 0;
 
   // Puts the new file `name` in place holding exactly `contents`, whole or
   // not at all, and on the disk; it is for its owner alone. A name that
@@ -93,8 +92,7 @@ class FileSystem {
   // one whose name differs only in letter case; with several such files,
   // none is ("Ambiguous file name"). In a directory that everyone may write
   // and that has the sticky bit, only the user's own files stand in so.
-  virtual std::optional<Refusal> readFile(const std::string& name, std::string& contents,
-                                          FileIdentity& identity) = 0;
+  virtual std::optional<Refusal> readFile(const std::string& name, std::string& contents, FileIdentity& identity) = 0;
   std::optional<Refusal> readFile(const std::string& name, std::string& contents) {
     FileIdentity ignored;
     return readFile(name, contents, ignored);
@@ -156,8 +154,7 @@ class PosixFileSystem final : public FileSystem {
   explicit PosixFileSystem(std::string directory = ".", FileCalls calls = FileCalls::system(),
                            Names names = Names::kCodePage437);
 
-  std::optional<Refusal> placeFile(SaveBatch& batch, const std::string& name,
-                                         std::string_view contents) override;
+  std::optional<Refusal> placeFile(SaveBatch& batch, const std::string& name, std::string_view contents) override;
   bool replacesPlaced(const SaveBatch& batch, const std::string& name) override;
   // Written in full to a hidden new file beside it, flushed, and then given
   // its name by a rename that refuses to replace anything.

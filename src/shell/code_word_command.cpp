@@ -45,8 +45,8 @@ std::string dictionaryLine(std::size_t length) {
 std::string codeWordAdvice(RandomSource& random, std::size_t length) {
   std::string text;
   for (std::size_t word = 0; word < kCodeWordsShown; ++word) text += randomCodeWord(random, length) + "\n";
-  text += "A code word of " + std::to_string(length) + " random letters has " + bitsText(codeWordBits(length)) +
-          " bits.\n";
+  text +=
+      "A code word of " + std::to_string(length) + " random letters has " + bitsText(codeWordBits(length)) + " bits.\n";
   return text + dictionaryLine(length);
 }
 

@@ -9,19 +9,19 @@
 
 #include "form/form.h"
 #include "platform/clock.h"
-#include "screen/console.h"
-#include "terminal/curses_terminal.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
-#include "screen/platform.h"
 #include "platform/printer.h"
 #include "platform/process_setup.h"
 #include "platform/random.h"
 #include "platform/secret_memory.h"
-#include "terminal/terminal_signals.h"
+#include "screen/console.h"
+#include "screen/platform.h"
 #include "shell/card_program.h"
 #include "shell/options.h"
 #include "shell/program.h"
+#include "terminal/curses_terminal.h"
+#include "terminal/terminal_signals.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ Ending run(const veradozi::CommandLine& commandLine) {
   Console console{terminal};
   SystemRandom random;
   SystemClock clock;
-  clock.watchForEnds(terminal);  // the lock screen's pause gives way to the break key and to ends
-  PosixFileSystem files;   // names without a directory part are in the working directory
-  SpoolerPrinter printer;  // looks for the spooler only when asked to print
+  clock.watchForEnds(terminal);    // the lock screen's pause gives way to the break key and to ends
+  PosixFileSystem files;           // names without a directory part are in the working directory
+  SpoolerPrinter printer;          // looks for the spooler only when asked to print
   printer.watchForEnds(terminal);  // a signal or a hang-up ends a print at once
   Platform platform{console, random, clock, files, printer};
   ProgramState state;

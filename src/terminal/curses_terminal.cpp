@@ -27,10 +27,10 @@
 #include <utility>
 #include <vector>
 
-#include "screen/locale_glyphs.h"
-#include "screen/key_decoding.h"
 #include "platform/message_text.h"
 #include "platform/process_setup.h"
+#include "screen/key_decoding.h"
+#include "screen/locale_glyphs.h"
 #include "terminal/terminal_signals.h"
 
 namespace veradozi {
@@ -46,8 +46,8 @@ constexpr KeyCodes kKeyCodes{OK, KEY_CODE_YES, KEY_RESIZE, KEY_BACKSPACE, KEY_EN
 KeyCodes terminalKeyCodes() {
   KeyCodes codes = kKeyCodes;
   const char* mouse = tigetstr("kmous");
-  codes.mouseParameters = mouse != nullptr && mouse != reinterpret_cast<const char*>(-1) &&
-                          std::string_view(mouse).ends_with("[<");
+  codes.mouseParameters =
+      mouse != nullptr && mouse != reinterpret_cast<const char*>(-1) && std::string_view(mouse).ends_with("[<");
   return codes;
 }
 
@@ -127,7 +127,7 @@ struct CursesTerminal::State {
   const int spareTopRows;  // top rows of the model that may go unshown
   SCREEN* curses = nullptr;
   bool tookTerminal = false;  // the type was accepted and curses set up
-  termios original{};  // the terminal's settings as the program found them
+  termios original{};         // the terminal's settings as the program found them
   bool haveOriginal = false;
   int output = -1;  // the library's own descriptor of the terminal
   FILE* outputFile = nullptr;
@@ -176,7 +176,8 @@ struct CursesTerminal::State {
   static std::chrono::milliseconds bootTime() {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec));
+    return std::chrono::seconds(now.tv_sec) +
+           std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec));
   }
   // What the wait in the operating system is given: no limit (-1), or the
   // milliseconds left until the deadline, but ten seconds at the most. The
@@ -550,7 +551,6 @@ struct CursesTerminal::State {
 
   std::optional<Refusal> takeOver(const char* type);
   std::optional<Refusal> startCurses(const char* type);
-
 };
 
 std::optional<Refusal> terminalRefusal() {

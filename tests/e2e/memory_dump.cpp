@@ -85,8 +85,8 @@ std::uint64_t dumpedSize(const Mapping& m, unsigned filter) {
   if (m.has("dd") || m.has("io")) return 0;
   const bool file = !m.path.empty() && m.path.front() != '[';
   if (m.permissions.size() > 3 && m.permissions[3] == 's') {
-    const bool anonymous = !file || m.path.ends_with("(deleted)") || m.path.starts_with("/dev/zero") ||
-                           m.path.starts_with("/SYSV");
+    const bool anonymous =
+        !file || m.path.ends_with("(deleted)") || m.path.starts_with("/dev/zero") || m.path.starts_with("/SYSV");
     return (filter & (anonymous ? 2u : 8u)) != 0 ? whole : 0;
   }
   if ((!file || m.anonymousKb > 0) && (filter & 1u) != 0) return whole;

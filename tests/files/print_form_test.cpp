@@ -186,8 +186,7 @@ TEST(PrintForm, AFailedPrintSaysWhyWaitsForAKeyAndKeepsTheForm) {
     printForm(t.state, t.platform);
 
     ASSERT_FALSE(t.terminal.shown.empty());
-    expectScreen(t.terminal.shown.back(),
-                 screenWith({{3, 4, "0    A B C"}, {4, 18, "Cannot print: " + c.shown}}));
+    expectScreen(t.terminal.shown.back(), screenWith({{3, 4, "0    A B C"}, {4, 18, "Cannot print: " + c.shown}}));
     EXPECT_EQ(t.terminal.keysTaken, 1);
     EXPECT_EQ(t.state.form, everyKindOfCell());
   }

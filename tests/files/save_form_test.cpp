@@ -1,8 +1,7 @@
 #include "files/save_form.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -233,9 +232,8 @@ TEST(SaveForm, TextCopyThatWouldReplaceTheFormFileIsNotWritten) {
     const char* formFile;
     bool linkXTxtToFormFile;
   };
-  for (const Case& c : std::vector<Case>{{"x.txt", "x.txt", false},
-                                         {"sub/../x.txt", "x.txt", false},
-                                         {"bank.old", "bank.old", true}}) {
+  for (const Case& c :
+       std::vector<Case>{{"x.txt", "x.txt", false}, {"sub/../x.txt", "x.txt", false}, {"bank.old", "bank.old", true}}) {
     TempDirectory dir;
     std::filesystem::create_directory(dir.path() / "sub");
     if (c.linkXTxtToFormFile) std::filesystem::create_symlink(c.formFile, dir.path() / "x.txt");

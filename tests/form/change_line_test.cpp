@@ -75,6 +75,7 @@ TEST_P(ChangeLine, RefillsTheLineThenPlacesThePasscodeByTheCodeWord) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ChangeLine,
     ::testing::Values(
+        // clang-format off
         // Set 5: capitals at 0-25, digits at 26-35, symbols at 36-47, capitals
         // again at 48-73 and 74-99. The passcode goes to J, A, C and K; P, O
         // and T, the rest of the code word, keep their filler.
@@ -89,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Every column is named, so no filler is left; the filler would be Z.
         ChangeCase{"TwentySixLettersLeaveNoFiller", "ZYXWVUTSRQPONMLKJIHGFEDCBA", '4', 52,
                    "abcdefghijklmnopqrstuvwxyz", std::vector<std::uint16_t>(26, 51), "zyxwvutsrqponmlkjihgfedcba"}),
+    // clang-format on
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ChangeLineLimit, PasscodeLongerThanTheCodeWordTouchesNoLine) {
@@ -114,7 +116,9 @@ TEST(ChangeLineLimit, ChangingALineAgainReplacesAllOfIt) {
   t.terminal.line("").type("1").line("12");
   changeLine(t.state, t.platform);
   // The default draws give the pool's first character, 0, to every filler.
+  // clang-format off
   EXPECT_EQ(lineText(t.state.form, 9), "2000000001" "0000000000000000");
+  // clang-format on
   EXPECT_EQ(t.state.form.label(9), "      ");
   EXPECT_EQ(t.state.CharSet, "0123456789");
 }

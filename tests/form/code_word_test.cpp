@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 
 #include "support/screen_text.h"
@@ -31,24 +30,20 @@ struct RuleCase {
 
 void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
 
-
 class CodeWordRules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(CodeWordRules, ReportTheFirstProblemOnly) { EXPECT_EQ(codeWordProblem(GetParam().entry), GetParam().problem); }
 
 INSTANTIATE_TEST_SUITE_P(
     CodeWord, CodeWordRules,
-    ::testing::Values(RuleCase{"Empty", "", kShort}, RuleCase{"ThreeLetters", "abc", kShort},
-                      RuleCase{"FourLetters", "abcd", ""}, RuleCase{"MixedCase", "JackPot", ""},
-                      RuleCase{"AllTwentySix", "qwertyuiopasdfghjklzxcvbnm", ""},
-                      RuleCase{"TwentySeventhLetterRepeats", "qwertyuiopasdfghjklzxcvbnmQ", repeated('Q')},
-                      RuleCase{"CaseRepeatShowsTheLaterAsTyped", "Jackj", repeated('j')},
-                      RuleCase{"Space", "jack pot", invalid(' ')},
-                      RuleCase{"RepeatBeforeDigit", "jaja1", repeated('j')},
-                      RuleCase{"DigitBeforeRepeat", "ja1ja", invalid('1')},
-                      RuleCase{"TwoCharactersWithDigitIsInvalidNotShort", "a1", invalid('1')},
-                      RuleCase{"HighByte", "caf\xe9", invalid('\xe9')},
-                      RuleCase{"PunctuationAfterLetters", "word!", invalid('!')}),
+    ::testing::Values(
+        RuleCase{"Empty", "", kShort}, RuleCase{"ThreeLetters", "abc", kShort}, RuleCase{"FourLetters", "abcd", ""},
+        RuleCase{"MixedCase", "JackPot", ""}, RuleCase{"AllTwentySix", "qwertyuiopasdfghjklzxcvbnm", ""},
+        RuleCase{"TwentySeventhLetterRepeats", "qwertyuiopasdfghjklzxcvbnmQ", repeated('Q')},
+        RuleCase{"CaseRepeatShowsTheLaterAsTyped", "Jackj", repeated('j')}, RuleCase{"Space", "jack pot", invalid(' ')},
+        RuleCase{"RepeatBeforeDigit", "jaja1", repeated('j')}, RuleCase{"DigitBeforeRepeat", "ja1ja", invalid('1')},
+        RuleCase{"TwoCharactersWithDigitIsInvalidNotShort", "a1", invalid('1')},
+        RuleCase{"HighByte", "caf\xe9", invalid('\xe9')}, RuleCase{"PunctuationAfterLetters", "word!", invalid('!')}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CodeWordRules, MessagesHaveTheirWidths) {

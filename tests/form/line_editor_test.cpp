@@ -77,7 +77,8 @@ TEST(CharacterSets, AdmitExactlyTheirKindsOfCharacter) {
   for (const Kind& kind : kinds) {
     for (char c : kind.characters) {
       for (int set = 1; set <= 6; ++set) {
-        EXPECT_EQ(belongsToSet(std::string(1, c), setPool(set, state)), kind.admittedBySet[static_cast<std::size_t>(set - 1)])
+        EXPECT_EQ(belongsToSet(std::string(1, c), setPool(set, state)),
+                  kind.admittedBySet[static_cast<std::size_t>(set - 1)])
             << kind.name << " " << static_cast<int>(static_cast<unsigned char>(c)) << " with set " << set;
       }
     }
@@ -130,7 +131,8 @@ TEST(LineEditor, LabelKeepsItsFirstSixCharactersPaddedWithSpaces) {
     std::string typed;
     std::string label;
   };
-  for (const Case& c : std::vector<Case>{{"", "      "}, {"pin", "pin   "}, {"abcdefgh", "abcdef"}, {"a b!?", "a b!? "}}) {
+  for (const Case& c :
+       std::vector<Case>{{"", "      "}, {"pin", "pin   "}, {"abcdefgh", "abcdef"}, {"a b!?", "a b!? "}}) {
     Dialogue d;
     d.t.terminal.line(c.typed).type("1").line("");
     d.run();
@@ -161,8 +163,8 @@ TEST(LineEditor, KeysOtherThanOneToSixRedrawTheSameMenu) {
 }
 
 TEST(LineEditor, EmptyPasscodeIsAcceptedWithEverySet) {
-  const std::array<std::string, 6> names = {"0..9", "A..Z", "a..z", "a..z,A..Z", "A..Z,0..9,+-.:;{}[]()*",
-                                            "a..z,A..Z,0..9,+-.:;{}[]()*"};
+  const std::array<std::string, 6> names = {
+      "0..9", "A..Z", "a..z", "a..z,A..Z", "A..Z,0..9,+-.:;{}[]()*", "a..z,A..Z,0..9,+-.:;{}[]()*"};
   for (int set = 1; set <= 6; ++set) {
     Dialogue d;
     d.t.terminal.line("key").type(std::string(1, static_cast<char>('0' + set))).line("");
@@ -185,14 +187,14 @@ TEST(LineEditor, RefusedPasscodeGoesBackToTheSetMenuWithItsReason) {
     std::string passcode;
     const std::string& reason;
   };
-  for (const Case& c : std::vector<Case>{{"letter with digits", "JACKPOT", '1', "12a", kNotInSet},
-                                         {"capital with lower case", "JACKPOT", '3', "abC", kNotInSet},
-                                         {"space", "JACKPOT", '6', "a b", kNotInSet},
-                                         {"outside every pool", "JACKPOT", '6', "ab!", kNotInSet},
-                                         {"not in set and too long", "JACK", '1', "1234a", kNotInSet},
-                                         {"longer than the code word", "JACK", '1', "12345", kTooLong},
-                                         {"too long for 26 letters", "ZYXWVUTSRQPONMLKJIHGFEDCBA", '4',
-                                          "abcdefghijklmnopqrstuvwxyzA", kTooLong}}) {
+  for (const Case& c : std::vector<Case>{
+           {"letter with digits", "JACKPOT", '1', "12a", kNotInSet},
+           {"capital with lower case", "JACKPOT", '3', "abC", kNotInSet},
+           {"space", "JACKPOT", '6', "a b", kNotInSet},
+           {"outside every pool", "JACKPOT", '6', "ab!", kNotInSet},
+           {"not in set and too long", "JACK", '1', "1234a", kNotInSet},
+           {"longer than the code word", "JACK", '1', "12345", kTooLong},
+           {"too long for 26 letters", "ZYXWVUTSRQPONMLKJIHGFEDCBA", '4', "abcdefghijklmnopqrstuvwxyzA", kTooLong}}) {
     Dialogue d(c.codeWord);
     d.t.terminal.line("pin").type(std::string(1, c.set)).line(c.passcode).type("1").line("1234");
     d.run();
@@ -341,8 +343,7 @@ TEST(LineEditorScreen, EscapeAtAnyPromptPutsTheScreenBackAsItWas) {
       {"label prompt, nothing typed", [](auto& script) { script.press(Key::Kind::kEscape); }, 1},
       {"label prompt, part typed", [](auto& script) { script.type("ba").press(Key::Kind::kEscape); }, 3},
       {"set menu", [](auto& script) { script.line("bank").type("9").press(Key::Kind::kEscape); }, 7},
-      {"passcode prompt", [](auto& script) { script.line("bank").type("2").type("AB").press(Key::Kind::kEscape); },
-       9},
+      {"passcode prompt", [](auto& script) { script.line("bank").type("2").type("AB").press(Key::Kind::kEscape); }, 9},
       // The refusal text runs on into row 23, outside the dialogue area.
       {"set menu after a refusal",
        [](auto& script) { script.line("bank").type("1").line("12a").press(Key::Kind::kEscape); }, 11},

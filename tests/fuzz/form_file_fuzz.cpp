@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "files/form_file.h"
-#include "fuzz_check.h"
 #include "files/text_file.h"
+#include "fuzz_check.h"
 
 namespace {
 

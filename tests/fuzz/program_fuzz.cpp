@@ -64,6 +64,7 @@ void setUp(TestPlatform& t, std::uint8_t settings) {
 
 void script(TestPlatform& t, const std::uint8_t* keys, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
+    // clang-format off
     switch (keys[i]) {
       case 13:
       case 10: t.terminal.press(Key::Kind::kEnter); break;
@@ -76,6 +77,7 @@ void script(TestPlatform& t, const std::uint8_t* keys, std::size_t count) {
       case 29: t.terminal.press(Key::Kind::kFailed, EIO); break;
       case 30: t.terminal.idle(); break;
       default: t.terminal.type(std::string(1, static_cast<char>(keys[i]))); break;
+        // clang-format on
     }
   }
 }
@@ -101,9 +103,9 @@ void checkShown(const veradozi::Screen& screen) {
     }
     FUZZ_CHECK(blankFrom(screen.rowText(18), 31));
   }
-  if (screen.rowText(20).starts_with("   Passcode (not shown): ")) FUZZ_CHECK(blankFrom(screen.rowText(20).substr(0, 61), 26));
+  if (screen.rowText(20).starts_with("   Passcode (not shown): "))
+    FUZZ_CHECK(blankFrom(screen.rowText(20).substr(0, 61), 26));
 }
-
 
 // How a run ended.
 struct Outcome {

@@ -16,6 +16,7 @@ struct Conversion {
 
 TEST(DiskNames, TypedCharactersBecomeTheirUtf8OnTheDiskAndBack) {
   for (const Conversion& c : std::vector<Conversion>{
+           // clang-format off
            {"plain ASCII", "bank.pin", "bank.pin"},
            {"an accent", "caf\x82", "caf\xc3\xa9"},
            {"a diaeresis", "na\x8bve.pin", "na\xc3\xafve.pin"},
@@ -25,6 +26,7 @@ TEST(DiskNames, TypedCharactersBecomeTheirUtf8OnTheDiskAndBack) {
            {"the no-break space at 255", "\xff", "\xc2\xa0"},
            {"a directory part", "../old/\x81" "ber", "../old/\xc3\xbc" "ber"},
            {"nothing", "", ""},
+           // clang-format on
        }) {
     EXPECT_EQ(diskName(c.shown), c.disk) << c.what;
     EXPECT_EQ(shownName(c.disk), c.shown) << c.what;
@@ -33,6 +35,7 @@ TEST(DiskNames, TypedCharactersBecomeTheirUtf8OnTheDiskAndBack) {
 
 TEST(DiskNames, WhatTheScreenCannotShowIsAQuestionMark) {
   for (const Conversion& c : std::vector<Conversion>{
+           // clang-format off
            {"a character code page 437 lacks", "snow?.pin", "snow\xe2\x98\x83.pin"},
            {"a character beyond the first plane", "?", "\xf0\x9f\x98\x80"},
            {"Latin-1, not UTF-8", "caf?", "caf\xe9"},
@@ -44,6 +47,7 @@ TEST(DiskNames, WhatTheScreenCannotShowIsAQuestionMark) {
            {"past U+10FFFF", "????", "\xf4\x90\x80\x80"},
            {"control characters", "a??[2J?", "a\x1b\x07[2J\x7f"},
            {"a C1 control", "?", "\xc2\x9b"},
+           // clang-format on
        }) {
     EXPECT_EQ(shownName(c.disk), c.shown) << c.what;
   }

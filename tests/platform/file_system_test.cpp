@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -58,7 +58,7 @@ struct CountedCalls {
   int failWriteFrom = -1;  // the write, counted from 0, that fails with failWith
   int failFsyncFrom = -1;
   int failWith = ENOSPC;
-  bool unnamed = true;     // whether the file system has unnamed files
+  bool unnamed = true;               // whether the file system has unnamed files
   std::vector<std::string> flushed;  // what each fsync was given
   std::vector<std::string> writtenTo;
   std::vector<bool> writtenWithName;  // for each write, whether its file had a name
@@ -251,7 +251,7 @@ TEST(ProtectedFile, TheUserMayNotWriteIsRefusedAndUnchanged) {
   struct Case {
     std::string name;
     mode_t mode;
-    bool owned;  // by the user, or else by another user
+    bool owned;          // by the user, or else by another user
     const char* reason;  // nothing when the file is replaced
   };
   std::vector<Case> cases{{"readonly.pin", 0444, true, "Permission denied (error 5)"},
@@ -621,16 +621,24 @@ TEST(DiskNames, AreUtf8OnTheDiskAndCodePage437InTheProgram) {
   ASSERT_EQ(files.readFile("caf\x82.pin", contents), std::nullopt);
   EXPECT_EQ(contents, kNew);
 
-  dir.write("na\xc3\xafve.pin", kOld);         // naïve
-  dir.write("snow\xe2\x98\x83.pin", kOld);    // a snowman, which code page 437 lacks
-  dir.write("old\xe9.pin", kOld);              // Latin-1, not UTF-8
-  dir.write("bell\x07\x1b[2J.pin", kOld);     // control characters
-  dir.write("\xe2\x88\x9a" "2.pin", kOld);      // a square root sign, which it has
-  EXPECT_EQ(files.findFiles(".pin"), (std::vector<std::string>{"bell??[2J.pin", "caf\x82.pin", "na\x8bve.pin",
-                                                               "old?.pin", "snow?.pin", "\xfb" "2.pin"}));
+  dir.write("na\xc3\xafve.pin", kOld);      // naïve
+  dir.write("snow\xe2\x98\x83.pin", kOld);  // a snowman, which code page 437 lacks
+  dir.write("old\xe9.pin", kOld);           // Latin-1, not UTF-8
+  dir.write("bell\x07\x1b[2J.pin", kOld);   // control characters
+  dir.write(
+      "\xe2\x88\x9a"
+      "2.pin",
+      kOld);  // a square root sign, which it has
+  EXPECT_EQ(files.findFiles(".pin"),
+            (std::vector<std::string>{"bell??[2J.pin", "caf\x82.pin", "na\x8bve.pin", "old?.pin", "snow?.pin",
+                                      "\xfb"
+                                      "2.pin"}));
   ASSERT_EQ(files.readFile("na\x8bve.pin", contents), std::nullopt);
   EXPECT_EQ(contents, kOld);
-  ASSERT_EQ(files.readFile("\xfb" "2.pin", contents), std::nullopt);
+  ASSERT_EQ(files.readFile("\xfb"
+                           "2.pin",
+                           contents),
+            std::nullopt);
 
   // Names from the command line are the disk's own already.
   PosixFileSystem asOnDisk(dir.path().string(), FileCalls::system(), PosixFileSystem::Names::kAsOnDisk);
@@ -798,10 +806,9 @@ TEST_P(SharedDirectory, SweepTakesOnlyTheUsersOwnLeftoversOncePerRun) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "shared/.veradozi-Plant1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Users, SharedDirectory, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                           return param.param ? "Superuser" : "OrdinaryUser";
-                         });
+INSTANTIATE_TEST_SUITE_P(Users, SharedDirectory, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& param) {
+  return param.param ? "Superuser" : "OrdinaryUser";
+});
 
 // Write permission is the file's own say: a file with no write bit at all is
 // left alone even by the superuser, who passes every other check.

@@ -1,11 +1,12 @@
 // The real printer against stand-in spoolers: small shell scripts named lp
 // and lpr in a directory placed first on PATH.
+#include "platform/printer.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
@@ -13,15 +14,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/printer.h"
 
 namespace veradozi {
 namespace {
@@ -163,7 +163,11 @@ TEST_F(Spooler, ASpoolerThatCannotBeStartedIsAFailureInTheSystemsWords) {
   };
   const Case cases[] = {
       {"its interpreter is missing", "#!/no/such/interpreter\n", "lp: No such file or directory (error 2)"},
-      {"it is no program at all", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(64, '\0'),
+      {"it is no program at all",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01",
+                   7) +
+           std::string(64, '\0'),
        "lp: Exec format error (error 8)"},
   };
   for (const Case& c : cases) {
@@ -196,12 +200,7 @@ TEST_F(Spooler, OnlyAbsolutePathEntriesAreSearched) {
     bool printed;
   };
   const Case cases[] = {
-      {"", false},
-      {":", false},
-      {".", false},
-      {"bin", false},
-      {"./bin:.:", false},
-      {":.:bin:" + dir_.string(), true},
+      {"", false}, {":", false}, {".", false}, {"bin", false}, {"./bin:.:", false}, {":.:bin:" + dir_.string(), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("PATH=\"" + c.path + "\"");
@@ -228,8 +227,9 @@ TEST_F(Spooler, ARefusalGivesTheSpoolersOwnWords) {
     std::string reason;
   };
   const Case cases[] = {
-      {"words on standard error", "cat >/dev/null; echo 'request id is x-1'; "
-                                  "echo 'lp: Error - no default destination available.' >&2; exit 1",
+      {"words on standard error",
+       "cat >/dev/null; echo 'request id is x-1'; "
+       "echo 'lp: Error - no default destination available.' >&2; exit 1",
        sampleJob(), "lp: Error - no default destination available. (error 152)"},
       {"gone before reading the job", "echo 'lp: The printer or class does not exist.' >&2; exit 1", bigJob,
        "lp: The printer or class does not exist. (error 152)"},

@@ -33,7 +33,6 @@ struct LineCase {
 
 void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 
-
 class ReadLine : public ConsoleFixture, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(ReadLine, GivesTheTypedLine) {
@@ -63,10 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  255, std::string(125, 'a') + "c"},
         LineCase{"ControlCodesAndOtherKeysTypeNothing",
-                 [](ScriptedTerminal& script) {
-                   script.type("a\x1b\x01").press(Key::Kind::kOther).line("b");
-                 },
-                 255, "ab"},
+                 [](ScriptedTerminal& script) { script.type("a\x1b\x01").press(Key::Kind::kOther).line("b"); }, 255,
+                 "ab"},
         LineCase{"EscapeTypesNothing",
                  [](ScriptedTerminal& script) { script.type("a").press(Key::Kind::kEscape).line("b"); }, 255, "ab"},
         LineCase{"HighBytesEnter", [](ScriptedTerminal& script) { script.line("\x80\xff"); }, 255, "\x80\xff"}),
@@ -181,7 +178,8 @@ TEST_F(ConsoleFixture, KeyPressedWithinGivesFalseWhenTheTimePassesWithNoKey) {
   EXPECT_TRUE(console.keyPressedWithin(std::chrono::seconds(4)));
   EXPECT_TRUE(console.keyPressedWithin(std::chrono::seconds(5)));  // the key held: no wait
   EXPECT_EQ(console.readKey(), '7');
-  EXPECT_EQ(terminal.limits, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3), std::chrono::seconds(4)}));
+  EXPECT_EQ(terminal.limits,
+            (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3), std::chrono::seconds(4)}));
   EXPECT_EQ(terminal.shown.size(), 2u);  // shown before each wait
 }
 

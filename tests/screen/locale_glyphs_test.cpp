@@ -47,6 +47,7 @@ TEST_F(LocaleGlyphsTest, AnEightBitLocaleShowsWhatItsSetHoldsOutsideTheControlCo
     unsigned char byte;
     wchar_t shown;
   };
+  // clang-format off
   const Case cases[] = {
       {"ISO-8859-1", 'A', L'A'},
       {"ISO-8859-1", 0x82, L'\u00E9'},  // e acute: in Latin-1 at 0xE9
@@ -57,6 +58,7 @@ TEST_F(LocaleGlyphsTest, AnEightBitLocaleShowsWhatItsSetHoldsOutsideTheControlCo
       {"KOI8-R", 0xE0, L'?'},           // alpha: not in KOI8-R
       {"KOI8-R", 0x9C, L'?'},           // pound sign: not in KOI8-R
       {"KOI8-R", 'z', L'z'},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.charmap) + ", byte " + std::to_string(c.byte));

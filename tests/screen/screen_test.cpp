@@ -1,13 +1,10 @@
 #include "screen/screen.h"
 
-#include "support/screen_printer.h"
-
 #include <gtest/gtest.h>
-
-#include <ostream>
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -26,7 +23,6 @@ struct CursorCase {
 
 void PrintTo(const CursorCase& c, std::ostream* out) { *out << c.name; }
 
-
 class CursorRules : public ::testing::TestWithParam<CursorCase> {};
 
 TEST_P(CursorRules, LeaveTheCursorWhereTheConsoleSays) {
@@ -38,54 +34,53 @@ TEST_P(CursorRules, LeaveTheCursorWhereTheConsoleSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screen, CursorRules,
-    ::testing::Values(
-        CursorCase{"WriteAdvancesOneColumnPerCharacter", [](Screen& s) { s.write("abc"); }, 4, 1},
-        CursorCase{"ColumnEightyWrapsToNextRow", [](Screen& s) { s.write(std::string(80, 'x')); }, 1, 2},
-        CursorCase{"WrapContinuesOnNextRow", [](Screen& s) { s.write(std::string(94, 'x')); }, 15, 2},
-        CursorCase{"LineEndingAtColumnEightyMovesOnTwice",
-                   [](Screen& s) {
-                     s.write(std::string(80, 'x'));
-                     s.newLine();
-                   },
-                   1, 3},
-        CursorCase{"NewLineOnLastRowStaysOnLastRow",
-                   [](Screen& s) {
-                     s.moveCursor(5, 25);
-                     s.newLine();
-                   },
-                   1, 25},
-        CursorCase{"LastCellWrapsByScrolling",
-                   [](Screen& s) {
-                     s.moveCursor(80, 25);
-                     s.put('z');
-                   },
-                   1, 25},
-        CursorCase{"MoveToCorners", [](Screen& s) { s.moveCursor(80, 25); }, 80, 25},
-        CursorCase{"MoveOffRightIsIgnored",
-                   [](Screen& s) {
-                     s.moveCursor(10, 5);
-                     s.moveCursor(81, 5);
-                   },
-                   10, 5},
-        CursorCase{"MoveBelowIsIgnored",
-                   [](Screen& s) {
-                     s.moveCursor(10, 5);
-                     s.moveCursor(10, 26);
-                   },
-                   10, 5},
-        CursorCase{"MoveToZeroIsIgnored",
-                   [](Screen& s) {
-                     s.moveCursor(10, 5);
-                     s.moveCursor(0, 1);
-                     s.moveCursor(1, 0);
-                   },
-                   10, 5},
-        CursorCase{"ClearHomesTheCursor",
-                   [](Screen& s) {
-                     s.moveCursor(40, 20);
-                     s.clear();
-                   },
-                   1, 1}),
+    ::testing::Values(CursorCase{"WriteAdvancesOneColumnPerCharacter", [](Screen& s) { s.write("abc"); }, 4, 1},
+                      CursorCase{"ColumnEightyWrapsToNextRow", [](Screen& s) { s.write(std::string(80, 'x')); }, 1, 2},
+                      CursorCase{"WrapContinuesOnNextRow", [](Screen& s) { s.write(std::string(94, 'x')); }, 15, 2},
+                      CursorCase{"LineEndingAtColumnEightyMovesOnTwice",
+                                 [](Screen& s) {
+                                   s.write(std::string(80, 'x'));
+                                   s.newLine();
+                                 },
+                                 1, 3},
+                      CursorCase{"NewLineOnLastRowStaysOnLastRow",
+                                 [](Screen& s) {
+                                   s.moveCursor(5, 25);
+                                   s.newLine();
+                                 },
+                                 1, 25},
+                      CursorCase{"LastCellWrapsByScrolling",
+                                 [](Screen& s) {
+                                   s.moveCursor(80, 25);
+                                   s.put('z');
+                                 },
+                                 1, 25},
+                      CursorCase{"MoveToCorners", [](Screen& s) { s.moveCursor(80, 25); }, 80, 25},
+                      CursorCase{"MoveOffRightIsIgnored",
+                                 [](Screen& s) {
+                                   s.moveCursor(10, 5);
+                                   s.moveCursor(81, 5);
+                                 },
+                                 10, 5},
+                      CursorCase{"MoveBelowIsIgnored",
+                                 [](Screen& s) {
+                                   s.moveCursor(10, 5);
+                                   s.moveCursor(10, 26);
+                                 },
+                                 10, 5},
+                      CursorCase{"MoveToZeroIsIgnored",
+                                 [](Screen& s) {
+                                   s.moveCursor(10, 5);
+                                   s.moveCursor(0, 1);
+                                   s.moveCursor(1, 0);
+                                 },
+                                 10, 5},
+                      CursorCase{"ClearHomesTheCursor",
+                                 [](Screen& s) {
+                                   s.moveCursor(40, 20);
+                                   s.clear();
+                                 },
+                                 1, 1}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Screen, WrappedTextFillsTheNextRowFromColumnOne) {

@@ -23,7 +23,8 @@ const std::string kHeader = "     A B C D E F G H I J K L M N O P Q R S T U V W 
 Form patternForm() {
   Form form;
   for (int line = 0; line < 10; ++line) {
-    for (int column = 1; column <= 26; ++column) form.cell(line, column) = static_cast<char>('a' + (line + column) % 26);
+    for (int column = 1; column <= 26; ++column)
+      form.cell(line, column) = static_cast<char>('a' + (line + column) % 26);
     form.label(line) = std::string(kLabelPool.substr(static_cast<std::size_t>(line) * 6, 6));
   }
   return form;
@@ -55,7 +56,7 @@ TEST(FormScreen, DrawsFormAndMenuAndWaitsAtColumnSevenOfRowSeventeen) {
   expectScreen(waiting, screenWith(formScreenPlaces(t.state.form)));
   EXPECT_EQ(waiting.column(), 7);
   EXPECT_EQ(waiting.row(), 17);
-  EXPECT_EQ(waiting.at(8, 4), 'b');   // line 0, column A
+  EXPECT_EQ(waiting.at(8, 4), 'b');    // line 0, column A
   EXPECT_EQ(waiting.at(58, 13), 'j');  // line 9, column Z
   EXPECT_EQ(waiting.rowText(4).substr(61, 6), "pin   ");
   EXPECT_EQ(t.state.choiceKey, 'q');
@@ -63,9 +64,8 @@ TEST(FormScreen, DrawsFormAndMenuAndWaitsAtColumnSevenOfRowSeventeen) {
 
 TEST(FormScreen, NewFormFromAFixedSequence) {
   TestPlatform t;
-  t.random = FixedRandom([](std::size_t i, std::uint16_t) -> std::uint16_t {
-    return i == 0 ? 0 : static_cast<std::uint16_t>(i % 10);
-  });
+  t.random = FixedRandom(
+      [](std::size_t i, std::uint16_t) -> std::uint16_t { return i == 0 ? 0 : static_cast<std::uint16_t>(i % 10); });
   newForm(t.state, t.platform);
   t.terminal.type("x");
   showForm(t.state, t.platform);
@@ -79,9 +79,9 @@ TEST(FormScreen, RewritesOnlyItsOwnPlaces) {
   t.state.form = patternForm();
   Screen& screen = t.console.screen();
   // Marks in every place the form screen leaves alone, and in places it owns.
-  const std::vector<std::pair<int, int>> keep = {{1, 1},  {80, 1}, {1, 2},  {2, 2},  {67, 2}, {80, 2},  {1, 3},
-                                                 {1, 4},  {2, 4},  {4, 4},  {7, 4},  {1, 14}, {40, 16}, {62, 17},
-                                                 {80, 22}, {1, 23}, {79, 25}, {67, 15}};
+  const std::vector<std::pair<int, int>> keep = {{1, 1},   {80, 1},  {1, 2},   {2, 2},  {67, 2},  {80, 2},
+                                                 {1, 3},   {1, 4},   {2, 4},   {4, 4},  {7, 4},   {1, 14},
+                                                 {40, 16}, {62, 17}, {80, 22}, {1, 23}, {79, 25}, {67, 15}};
   const std::vector<std::pair<int, int>> own = {{3, 2}, {66, 2}, {3, 4}, {8, 4}, {80, 4}, {73, 9}, {1, 17}, {61, 22}};
   for (auto [column, row] : keep) {
     screen.moveCursor(column, row);

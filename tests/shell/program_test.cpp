@@ -128,11 +128,18 @@ TEST_P(CommandKeys, StartTheirCommand) {
   // What each command still waits for, then the end; a key that started the
   // wrong command runs out of script or leaves its traces below.
   switch (c.started) {
-    case Started::kChangeLine: t.terminal.line("lbl").type("1").line(""); break;
+    case Started::kChangeLine:
+      t.terminal.line("lbl").type("1").line("");
+      break;
     case Started::kSave:
-    case Started::kLoad: t.terminal.line("f"); break;
-    case Started::kCheck: t.terminal.type("4").line("1234").type(" "); break;
-    default: break;
+    case Started::kLoad:
+      t.terminal.line("f");
+      break;
+    case Started::kCheck:
+      t.terminal.type("4").line("1234").type(" ");
+      break;
+    default:
+      break;
   }
   if (c.started != Started::kEnd) t.terminal.type("X");
 
