@@ -243,8 +243,12 @@ struct CursesTerminal::State {
 
   // Pays a paint put off while keys were waiting, before the program waits
   // for more: the terminal always shows the model while the program waits.
-  void payOwedPaint() {
-    if (paintOwed) paint();
+  // While keys still wait, it stays owed and they are read first: true then.
+  bool payOwedPaint() {
+    if (!paintOwed) return false;
+    if (inputWaits()) return true;
+    paint();
+    return false;
   }
 
   void paintCell(int column, int row, unsigned char byte) {
@@ -443,7 +447,10 @@ struct CursesTerminal::State {
   // Blocks in the operating system until a key, a signal or a hang-up (of
   // the output too). Gives the failure that ends the wait, if any.
   std::optional<Key> waitForInput(bool& inputReady) {
-    payOwedPaint();
+    if (payOwedPaint()) {
+      inputReady = true;
+      return std::nullopt;
+    }
     std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signalWakeDescriptor(), POLLIN, 0},
                                    pollfd{STDOUT_FILENO, 0, 0}};
     const int ready = poll(waits.data(), waits.size(), pollTimeout());
