@@ -144,7 +144,14 @@ struct CursesTerminal::State {
     friend bool operator==(const Cursor&, const Cursor&) = default;
   };
 
-  LocaleGlyphs glyphs;  // what each byte is shown as
+  // What each byte is shown as, made into curses' cells once.
+  std::array<cchar_t, 256> glyphCells{};
+  void takeGlyphs(const LocaleGlyphs& glyphs) {
+    for (std::size_t byte = 0; byte < glyphCells.size(); ++byte) {
+      wchar_t glyph[2] = {glyphs.glyph(static_cast<unsigned char>(byte)), L'\0'};
+      setcchar(&glyphCells[byte], glyph, A_NORMAL, 0, nullptr);
+    }
+  }
   // The last screen the program presented: its cells and cursor, and which
   // screen it was, whose changed rows then name the rows to look at.
   Cells model{};
@@ -251,12 +258,7 @@ struct CursesTerminal::State {
     return false;
   }
 
-  void paintCell(int column, int row, unsigned char byte) {
-    wchar_t glyph[2] = {glyphs.glyph(byte), L'\0'};
-    cchar_t cell;
-    setcchar(&cell, glyph, A_NORMAL, 0, nullptr);
-    mvadd_wch(row, column, &cell);
-  }
+  void paintCell(int column, int row, unsigned char byte) { mvadd_wch(row, column, &glyphCells[byte]); }
 
   // The columns from the first to one past the last where two rows differ,
   // found a word at a time; both are 0 when the rows are the same.
@@ -638,7 +640,7 @@ std::optional<Refusal> CursesTerminal::takeOver() {
   if (type == nullptr || *type == '\0') return Refusal{0, "TERM is not set"};
   // The terminal is driven in the user's own character set.
   std::setlocale(LC_ALL, "");
-  state_->glyphs = LocaleGlyphs::ofCurrentLocale();
+  state_->takeGlyphs(LocaleGlyphs::ofCurrentLocale());
   std::optional<Refusal> refusal = state_->takeOver(type);
   if (refusal) state_->giveBack();
   return refusal;
