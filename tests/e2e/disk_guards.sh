@@ -178,6 +178,12 @@ user=$(unused_id $((planter + 1)))
 shared="$E2E_DIR/shared"
 mkdir -m 1777 "$shared"
 chmod 755 "$E2E_DIR"
+# The program as the other user runs it: a copy beside its card writer, in
+# a directory every user can reach (the build tree may sit in root's own
+# home, which no other user may enter).
+reachable="$E2E_DIR/bin"
+mkdir -m 755 "$reachable"
+cp "$VZ_BIN" "$(dirname "$VZ_BIN")/veradozi-card" "$reachable/"
 # For each of root and an ordinary user: their own directory with a form
 # file, and a link to it that another user planted in the shared directory.
 for who in root "$user"; do
@@ -195,7 +201,7 @@ for who in root "$user"; do
   for case in "read:$shared/forms-$who/bank.pin:$own/card.pdf" "write:$own/bank.pin:$shared/forms-$who/card.pdf"; do
     IFS=: read -r what form out <<<"$case"
     status=0
-    said=$(cd "$own" && "${as[@]}" "$VZ_BIN" --pdf "$form" "$out" 2>&1) || status=$?
+    said=$(cd "$own" && "${as[@]}" "$reachable/veradozi" --pdf "$form" "$out" 2>&1) || status=$?
     name=$form
     [ "$what" = write ] && name=$out
     [ "$status" = 1 ] || fail "as $who, --pdf $form $out ended with $status"
