@@ -501,8 +501,7 @@ struct CursesTerminal::State {
   // buffer's worth.
   std::optional<Key> keepTypedKeys() {
     for (;;) {
-      pollfd probe{STDIN_FILENO, POLLIN, 0};
-      bool inputReady = poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0;
+      bool inputReady = inputWaits();
       if (!inputReady && !libraryMayHoldInput && !decoder.waitsForRest()) return std::nullopt;
       std::optional<Key> key = readKey(inputReady);
       if (!key) continue;
@@ -525,10 +524,8 @@ struct CursesTerminal::State {
   // whether it still is, with nothing to read. That is the end of the input;
   // a read of a byte that makes no character leaves nothing readable.
   static bool endOfInput() {
-    pollfd probe{STDIN_FILENO, POLLIN, 0};
     int pending = 0;
-    return poll(&probe, 1, 0) > 0 && (probe.revents & POLLIN) != 0 && ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 &&
-           pending == 0;
+    return inputWaits() && ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending == 0;
   }
 
   // Reads one byte or function key and decodes it. Input the wait saw is
