@@ -1,5 +1,7 @@
 #include "screen/key_decoding.h"
 
+#include <string_view>
+
 namespace veradozi {
 
 namespace {
@@ -40,6 +42,18 @@ DecodedKey decodeCharacter(std::uint32_t typed, bool tooSmall) {
 // and start of string.
 bool beginsString(std::uint32_t c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
 
+// What a key of the number pad types where the terminal sends it as Escape O
+// and one byte, as it does in its application mode: p to y are the digits,
+// then come the signs and the pad's own Enter. Nothing (0) for any other
+// byte, such as those of the function keys F1 to F4.
+char keypadCharacter(std::uint32_t c) {
+  if (c >= 'p' && c <= 'y') return static_cast<char>('0' + (c - 'p'));
+  constexpr std::string_view kLast = "jklmnoXM";
+  constexpr std::string_view kTyped = "*+,-./=\r";
+  const std::size_t at = kLast.find(static_cast<char>(c));
+  return at == std::string_view::npos ? '\0' : kTyped[at];
+}
+
 }  // namespace
 
 DecodedKey decodeKey(KeyRead read, bool tooSmall, const KeyCodes& codes) {
@@ -70,8 +84,7 @@ DecodedKey KeyDecoder::decode(KeyRead read, bool tooSmall) {
     case State::kControlSequence:
       return inControlSequence(read, tooSmall);
     case State::kSingleShift:
-      if (isByte(read) && read.typed >= 0x20 && read.typed <= 0x7E) return endSequence(tooSmall);
-      return cutSequence(tooSmall);
+      return inSingleShift(read, tooSmall);
     case State::kMouse:
       if (!isByte(read)) return cutSequence(tooSmall);
       return --left_ == 0 ? endSequence(tooSmall) : ignore();
@@ -112,6 +125,7 @@ DecodedKey KeyDecoder::afterEscape(KeyRead read, bool tooSmall) {
   }
   if (c == '[' || c == 'O' || beginsString(c)) {
     taken_ = 0;
+    altCharacter_ = !lone;  // a keypad key after Alt types nothing
     state_ = c == '[' ? State::kControlSequence : c == 'O' ? State::kSingleShift : State::kString;
     return ignore();
   }
@@ -141,6 +155,14 @@ DecodedKey KeyDecoder::inControlSequence(KeyRead read, bool tooSmall) {
     return ignore();
   }
   return endSequence(tooSmall);
+}
+
+DecodedKey KeyDecoder::inSingleShift(KeyRead read, bool tooSmall) {
+  if (!isByte(read) || read.typed < 0x20 || read.typed > 0x7E) return cutSequence(tooSmall);
+  const char typed = keypadCharacter(read.typed);
+  if (typed == 0 || altCharacter_ || tooSmall) return endSequence(tooSmall);
+  state_ = State::kPlain;
+  return give(typed == '\r' ? Key::of(Key::Kind::kEnter) : Key::character(static_cast<unsigned char>(typed)));
 }
 
 DecodedKey KeyDecoder::inString(KeyRead read, bool tooSmall) {

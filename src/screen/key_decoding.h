@@ -66,7 +66,9 @@ DecodedKey decodeKey(KeyRead read, bool tooSmall, const KeyCodes& codes);
 // single shift, Escape O and one byte; a mouse report; a string of the
 // terminal's up to its BEL or string terminator) is one key that types
 // nothing, so none of its bytes is taken for a typed character or a
-// command. Only an Escape that nothing follows is the Escape key.
+// command. Only an Escape that nothing follows is the Escape key. The one
+// exception is the number pad in the terminal's application mode, whose
+// keys come as single shifts: they type their digits and signs.
 //
 // A byte that cannot go on with what came before ends it: what came before
 // is one key that types nothing, and that byte is decoded again on its own.
@@ -98,6 +100,7 @@ class KeyDecoder {
   DecodedKey plain(KeyRead read, bool tooSmall);
   DecodedKey afterEscape(KeyRead read, bool tooSmall);
   DecodedKey inControlSequence(KeyRead read, bool tooSmall);
+  DecodedKey inSingleShift(KeyRead read, bool tooSmall);
   DecodedKey inString(KeyRead read, bool tooSmall);
   DecodedKey inCharacter(KeyRead read, bool tooSmall);
   DecodedKey beginCharacter(std::uint32_t byte, bool tooSmall);
@@ -110,7 +113,7 @@ class KeyDecoder {
   KeyCodes codes_;
   InputEncoding encoding_;
   State state_ = State::kPlain;
-  bool altCharacter_ = false;  // kCharacter: an Escape came first, so the character is Alt with it
+  bool altCharacter_ = false;  // kCharacter, kSingleShift: an Escape came first, so the key is Alt with it
   std::size_t taken_ = 0;      // kControlSequence: parameter bytes; kCharacter: bytes in `bytes_`
   int left_ = 0;               // kMouse: bytes still to come
   std::array<unsigned char, InputEncoding::kLongestCharacter> bytes_{};

@@ -51,6 +51,20 @@ KeyCodes terminalKeyCodes() {
   return codes;
 }
 
+// The number pad in the terminal's application mode, which the keypad
+// setting turns on, sends Escape O and a letter for each key. Where the
+// terminal's description names such a sequence as a key of its own (xterm's
+// upper-left key, the 7; vt100's F0, the 9), the library would give that key,
+// which types nothing; left unnamed, the sequence reaches the key decoder,
+// which types the pad key's digit or sign. The pad's Enter stays the
+// library's Enter key.
+void leaveNumberPadToDecoder() {
+  for (const char last : std::string_view("pqrstuvwxyjklmnoX")) {
+    const char sequence[] = {'\033', 'O', last, '\0'};
+    if (const int code = key_defined(sequence); code > 0) keyok(code, FALSE);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -90,6 +104,7 @@ struct CursesTerminal::State {
     noecho();
     nonl();
     keypad(stdscr, TRUE);
+    leaveNumberPadToDecoder();
     nodelay(stdscr, TRUE);
     // Curses would look for typed keys (a system call) at every refresh; the
     // renderer already puts off its paint while keys wait.

@@ -5,7 +5,8 @@
 // screen; a typed character is the character the bytes before it make in
 // the character set (or a control code that means nothing else); the Escape
 // byte never passes as a character; the Escape key comes only when nothing
-// followed an Escape byte; and after any reads, a pause and a digit type
+// followed an Escape byte; a key of the number pad (Escape O and a letter)
+// types its digit or sign; and after any reads, a pause and a digit type
 // that digit.
 //
 // Each read takes six bytes: what the read gave (ok, a function key, or
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "fuzz_check.h"
 #include "platform/cp437.h"
@@ -56,6 +58,15 @@ KeyRead readOf(const std::uint8_t* at) {
   return {got, typed};
 }
 
+// What a key of the number pad types, sent as Escape O and `last`; 0 for a
+// byte that no key of the pad ends with.
+char padCharacter(std::uint32_t last) {
+  const std::string_view lasts = "pqrstuvwxyjklmnoX";
+  const std::string_view typed = "0123456789*+,-./=";
+  const std::size_t at = lasts.find(static_cast<char>(last));
+  return at == std::string_view::npos ? '\0' : typed[at];
+}
+
 // The rules for one key handed over. `recent` holds the bytes read so far.
 void checkKey(const Key& key, KeyRead read, bool tooSmall, bool afterEscapeByte, Set set, const std::string& recent) {
   if (tooSmall) FUZZ_CHECK(key.kind == Key::Kind::kBreak);
@@ -67,7 +78,8 @@ void checkKey(const Key& key, KeyRead read, bool tooSmall, bool afterEscapeByte,
     FUZZ_CHECK(key.byte == typed);
     for (std::uint32_t special : {3u, 8u, 10u, 13u, 26u, 27u}) FUZZ_CHECK(typed != special);
   } else if (typed < 128) {
-    FUZZ_CHECK(key.byte == typed);
+    const bool padKey = recent.ends_with(std::string("\x1BO") + static_cast<char>(typed));
+    FUZZ_CHECK(key.byte == typed || (padKey && key.byte == static_cast<unsigned char>(padCharacter(typed))));
   } else if (set == Set::kPlainAscii) {
     FUZZ_CHECK(key.byte == typed);
   } else if (set == Set::kLatin1) {

@@ -193,6 +193,22 @@ TEST(KeyDecoding, EscapeIsOnlyAnEscapeThatNothingFollows) {
   });
 }
 
+// The terminal's keypad in its application mode, which the program's keypad
+// setting turns on: each key of the number pad comes as Escape O and a
+// letter, and a PIN typed there must type what the keys show.
+TEST(KeyDecoding, KeypadKeysTypeWhatTheyShow) {
+  expectSequences({
+      {"the ten digits",
+       bytes("\x1BOp\x1BOq\x1BOr\x1BOs\x1BOt\x1BOu\x1BOv\x1BOw\x1BOx\x1BOy"),
+       {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+      {"the signs", bytes("\x1BOj\x1BOk\x1BOl\x1BOm\x1BOn\x1BOo\x1BOX"), {"*", "+", ",", "-", ".", "/", "="}},
+      {"the keypad's Enter", bytes("\x1BOM"), {"kind 1"}},
+      {"a keypad digit, then a pause", bytes("\x1BOq") + Reads{none}, {"1", "wait"}},
+      {"Alt with a keypad digit types nothing", bytes("\x1B\x1BOq") + three, {"other", "3"}},
+      {"a function key of the same kind types nothing", bytes("\x1BOP") + three, {"other", "3"}},
+  });
+}
+
 TEST(KeyDecoding, EscapeIsNotTakenWhileTheTerminalIsTooSmall) {
   EXPECT_EQ(decodeAll({esc, none, esc, character('x'), esc, character('['), character('1'), character('A'), esc,
                        character('O'), character('P'), esc, character(3)},
