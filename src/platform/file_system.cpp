@@ -56,6 +56,17 @@ bool directoryMissing(int error, const std::string& path) { return error == ENOE
 
 Refusal failureOf(int error, bool missingDirectory = false) { return describeSystemError(error, missingDirectory); }
 
+// A name that ends in '/' names a directory, as the system reads it: never
+// the file of that name, nor a new file made under it. Gives the refusal of
+// such a name: what it is, or that no directory has it.
+std::optional<Refusal> namedAsDirectory(const std::string& path) {
+  if (path.empty() || path.back() != '/') return std::nullopt;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return failureOf(EISDIR);
+  const int error = errno;
+  return failureOf(error, error == ENOENT);
+}
+
 // A pipe, a device or a socket: the program reads and replaces only files
 // that hold their bytes.
 Refusal notAnOrdinaryFile() { return Refusal{failure_code::kAccessDenied, "Not an ordinary file"}; }
@@ -425,6 +436,7 @@ int fill(const FileCalls& calls, int fd, std::string_view contents, struct stat&
 
 std::optional<Refusal> PosixFileSystem::findTarget(const std::string& name, Target& target) const {
   std::string path = pathOf(name);
+  if (auto refusal = namedAsDirectory(path)) return refusal;
   if (const int error = followLinks(path); error != 0) return failureOf(error);
   target.directoryPath = directoryOf(path);
   target.base = baseOf(path);
@@ -593,6 +605,7 @@ std::optional<Refusal> PosixFileSystem::listedFileOf(std::string& path) const {
 // The path of the ordinary file that `name` stands for, links followed.
 std::optional<Refusal> PosixFileSystem::whichFile(const std::string& name, std::string& path) const {
   path = pathOf(name);
+  if (auto refusal = namedAsDirectory(path)) return refusal;
   if (const int error = followLinks(path); error != 0) return failureOf(error);
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {

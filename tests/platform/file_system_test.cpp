@@ -220,8 +220,13 @@ TEST_F(ReplaceFile, RefusalsNameTheirCause) {
     std::string name;
     const char* reason;
   };
+  // A name that ends in '/' names a directory: neither the file of that
+  // name nor a new one is written.
   std::vector<Case> cases{{"nodir/bank.pin", "No such file or directory (error 3)"},
                           {"forms.pin", "Is a directory (error 21)"},
+                          {"forms.pin/", "Is a directory (error 21)"},
+                          {"new.pin/", "No such file or directory (error 3)"},
+                          {"pipe.pin/", "Not a directory (error 3)"},
                           {"pipe.pin", "Not an ordinary file (error 5)"},
                           {"/dev/./null", "Not an ordinary file (error 5)"}};
   if (::geteuid() != 0) {  // the superuser writes anywhere
@@ -523,7 +528,9 @@ TEST(ReadFile, GivesTheWholeFileOrTheCauseAndLeavesTheTextAlone) {
   for (const Case& c : std::vector<Case>{{"nosuch.pin", "No such file or directory (error 2)"},
                                          {"nodir/bank.pin", "No such file or directory (error 3)"},
                                          {"bank.pin/x.pin", "Not a directory (error 3)"},
+                                         {"bank.pin/", "Not a directory (error 3)"},
                                          {"forms.pin", "Is a directory (error 21)"},
+                                         {"forms.pin/", "Is a directory (error 21)"},
                                          {"pipe.pin", "Not an ordinary file (error 5)"},
                                          {"link.pin", "Not an ordinary file (error 5)"},
                                          {"/dev/./zero", "Not an ordinary file (error 5)"},
