@@ -9,8 +9,13 @@
 _veradozi() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   local help i word option= taken=0
+  # Where the program cannot be run (a name typed with "~", say), the
+  # option lines of its --help stand in.
   help=$("${COMP_WORDS[0]}" --help 2>/dev/null) ||
-    help='      --pdf FORM OUT [--size card|a4|letter]
+    help='      --pdf FORM OUT [--size card|a4|letter|large] [--plain]
+      --restore COPY OUT
+      --codeword [N]
+      --lock-after MINUTES
       --help
       --version'
 

@@ -75,4 +75,24 @@ veradozi --codeword --l|--lock-after
 veradozi --help |
 veradozi --version --|
 EOF2
+# Where the program cannot be run to list them (a name the shell cannot
+# find, such as one typed with "~"), the script's own list is the same as
+# the program's.
+words_of() { tr '\n' ' ' | sed 's/ $//'; }
+unrunnable() {
+  bash --norc --noprofile -c '
+    . "$1" || exit 1
+    shift
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    _veradozi "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    [ ${#COMPREPLY[@]} = 0 ] || printf "%s\n" "${COMPREPLY[@]}" | sort' bash "$VZ_COMPLETION" "$dir/none/veradozi" "$@"
+}
+got=$(unrunnable "" | words_of)
+[ "$got" = "$(printf '%s\n' $options | words_of)" ] || fail "without the program the options are '$got', not '$options'"
+got=$(unrunnable --pdf bank.pin out.pdf --size "" | words_of)
+[ "$got" = "$(printf '%s\n' $sizes | sort | words_of)" ] || fail "without the program the sizes are '$got', not '$sizes'"
+got=$(unrunnable --restore "" | words_of)
+[ "$got" = "OLD.PIN bank.pin bank.txt notes sub" ] || fail "without the program --restore completes '$got', not the files"
+
 echo "completion: all passed"
