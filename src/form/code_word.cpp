@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "form/lock_screen.h"
 #include "platform/secret_memory.h"
 
 namespace veradozi {
@@ -34,7 +35,10 @@ void drawEntryScreen(Console& console) {
   console.writeText(std::string(19, ' ') + "Codeword:  ");
 }
 
-void confirm(ProgramState& state, Console& console) {
+// The one screen that shows the code word: left alone, it locks as the form
+// screen does.
+void confirm(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
   console.clearScreen();
   console.moveCursor(11, 18);
   SecretString shown;  // made in one place, so no copy of the word is left behind
@@ -44,6 +48,7 @@ void confirm(ProgramState& state, Console& console) {
   wipe(shown);
   console.writeLine();
   console.writeLine(std::string(19, ' ') + "press any key");
+  lockWhileIdle(state, platform);
   state.choiceKey = console.readKey();
 }
 
@@ -87,7 +92,7 @@ void enterCodeWord(ProgramState& state, Platform& platform) {
     // Written where the typed line left the cursor: the row below its end.
     console.writeLine(problem);
   }
-  confirm(state, console);
+  confirm(state, platform);
 }
 
 }  // namespace veradozi

@@ -47,4 +47,9 @@ void lockScreen(const ProgramState& state, Platform& platform) {
   console.screen() = locked;
 }
 
+void lockWhileIdle(const ProgramState& state, Platform& platform) {
+  if (state.lockAfter.count() <= 0) return;
+  while (!platform.console.keyPressedWithin(state.lockAfter)) lockScreen(state, platform);
+}
+
 }  // namespace veradozi

@@ -13,4 +13,9 @@ namespace veradozi {
 // break key still ends the run, as everywhere).
 void lockScreen(const ProgramState& state, Platform& platform);
 
+// With a lock time set: waits until a key comes, and each time that long
+// passes without one, locks the screen; the wait starts again once it is
+// unlocked. The key stays for readKey. Without one, returns at once.
+void lockWhileIdle(const ProgramState& state, Platform& platform);
+
 }  // namespace veradozi

@@ -11,14 +11,6 @@ namespace {
 
 const std::string kColumnHeader = "     A B C D E F G H I J K L M N O P Q R S T U V W X Y Z   label";
 
-// With a lock time set: waits until a key comes, and each time that long
-// passes without one, locks the screen; the wait starts again once it is
-// unlocked. The key stays for readKey.
-void lockWhileIdle(ProgramState& state, Platform& platform) {
-  if (state.lockAfter.count() <= 0) return;
-  while (!platform.console.keyPressedWithin(state.lockAfter)) lockScreen(state, platform);
-}
-
 }  // namespace
 
 void showForm(ProgramState& state, Platform& platform) {

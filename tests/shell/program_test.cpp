@@ -303,8 +303,37 @@ TEST(CommandLoop, AFormScreenLeftAloneLocksUntilTheCodeWordIsTyped) {
   EXPECT_EQ(formScreens[2], formScreens[1]);
   EXPECT_EQ(formScreens[3], formScreens[1]);
   EXPECT_EQ(t.clock.pauses.size(), 1u);
-  // Every wait at the form screen had the time limit, and no other wait had one.
-  EXPECT_EQ(t.terminal.limits, std::vector<std::chrono::milliseconds>(4, std::chrono::minutes(2)));
+  // Every wait at the confirmation and at the form screen had the time limit
+  // (one and four), and no other wait had one.
+  EXPECT_EQ(t.terminal.limits, std::vector<std::chrono::milliseconds>(5, std::chrono::minutes(2)));
+}
+
+// The confirmation shows the code word itself: left alone, it locks as the
+// form screen does, and comes back once the code word is typed.
+TEST(CommandLoop, TheCodeWordsConfirmationLeftAloneLocksToo) {
+  TestPlatform t;
+  t.state.lockAfter = std::chrono::minutes(2);
+  t.terminal.line("jackpot").idle().line("jackpot").type(" ").type("X");
+  runProgram(t.state, t.platform);
+  EXPECT_TRUE(t.terminal.scriptDone());
+
+  const auto confirms = [](const Screen& s) { return s.rowText(18).find("JACKPOT") != std::string::npos; };
+  std::vector<std::size_t> confirmations, locks;
+  for (std::size_t i = 0; i < t.terminal.shown.size(); ++i) {
+    if (confirms(t.terminal.shown[i])) confirmations.push_back(i);
+    if (showsTheLock(t.terminal.shown[i])) locks.push_back(i);
+  }
+  ASSERT_EQ(confirmations.size(), 2u) << "the confirmation before the lock and once it is unlocked";
+  ASSERT_EQ(locks.size(), 8u) << "a lock screen before each key of the code word";
+  EXPECT_LT(confirmations[0], locks.front());
+  EXPECT_GT(confirmations[1], locks.back());
+  EXPECT_EQ(t.terminal.shown[confirmations[1]], t.terminal.shown[confirmations[0]]);
+  for (const std::size_t i : locks) {
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      EXPECT_EQ(t.terminal.shown[i].rowText(row).find("JACKPOT"), std::string::npos) << "row " << row;
+    }
+  }
+  EXPECT_EQ(formScreensShown(t), 1);
 }
 
 TEST(CommandLoop, WithoutALockTimeTheFormScreenWaitsForEver) {
