@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <iostream>
 #include <optional>
 #include <utility>
 #include <vector>
