@@ -56,17 +56,6 @@ bool directoryMissing(int error, const std::string& path) { return error == ENOE
 
 Refusal failureOf(int error, bool missingDirectory = false) { return describeSystemError(error, missingDirectory); }
 
-// A name that ends in '/' names a directory, as the system reads it: never
-// the file of that name, nor a new file made under it. Gives the refusal of
-// such a name: what it is, or that no directory has it.
-std::optional<Refusal> namedAsDirectory(const std::string& path) {
-  if (path.empty() || path.back() != '/') return std::nullopt;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) return failureOf(EISDIR);
-  const int error = errno;
-  return failureOf(error, error == ENOENT);
-}
-
 // A pipe, a device or a socket: the program reads and replaces only files
 // that hold their bytes.
 Refusal notAnOrdinaryFile() { return Refusal{failure_code::kAccessDenied, "Not an ordinary file"}; }
@@ -405,6 +394,23 @@ struct PosixFileSystem::NewFile {
 
 namespace {
 
+// Whether a path stands for a directory by the way it is written: it ends in
+// '/', or its last part is "." or "..". Such a name is never a file to write,
+// whatever the name before it is.
+bool namesDirectory(const std::string& path) {
+  const std::string base = baseOf(path);
+  return base.empty() || base == "." || base == "..";
+}
+
+// Why a name that stands for a directory cannot be written, given the path
+// it leads to: the directory that is there, a file that is no directory, or
+// what the system says of the path.
+int directoryNameError(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno;
+  return S_ISDIR(info.st_mode) ? EISDIR : ENOTDIR;
+}
+
 // Whether the save may replace the file that `target` names.
 std::optional<Refusal> mayReplace(const PosixFileSystem::Target& target) {
   const struct stat& old = target.old;
@@ -436,8 +442,12 @@ int fill(const FileCalls& calls, int fd, std::string_view contents, struct stat&
 
 std::optional<Refusal> PosixFileSystem::findTarget(const std::string& name, Target& target) const {
   std::string path = pathOf(name);
-  if (auto refusal = namedAsDirectory(path)) return refusal;
+  const bool directoryNamed = namesDirectory(path);
   if (const int error = followLinks(path); error != 0) return failureOf(error);
+  if (directoryNamed) {
+    const int error = directoryNameError(path);
+    return failureOf(error, error == ENOENT);
+  }
   target.directoryPath = directoryOf(path);
   target.base = baseOf(path);
   target.directory = Descriptor{openWithoutLinks(target.directoryPath, O_RDONLY | O_DIRECTORY)};
@@ -605,8 +615,13 @@ std::optional<Refusal> PosixFileSystem::listedFileOf(std::string& path) const {
 // The path of the ordinary file that `name` stands for, links followed.
 std::optional<Refusal> PosixFileSystem::whichFile(const std::string& name, std::string& path) const {
   path = pathOf(name);
-  if (auto refusal = namedAsDirectory(path)) return refusal;
+  // A name that ends in '/' is the directory's, never the file before it.
+  const bool directoryNamed = namesDirectory(path);
   if (const int error = followLinks(path); error != 0) return failureOf(error);
+  if (directoryNamed) {
+    const int error = directoryNameError(path);
+    return failureOf(error, error == ENOENT);
+  }
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) return failureOf(errno, directoryMissing(errno, path));
