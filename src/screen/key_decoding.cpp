@@ -159,6 +159,14 @@ DecodedKey KeyDecoder::inControlSequence(KeyRead read, bool tooSmall) {
 
 DecodedKey KeyDecoder::inSingleShift(KeyRead read, bool tooSmall) {
   if (!isByte(read) || read.typed < 0x20 || read.typed > 0x7E) return cutSequence(tooSmall);
+  if (read.typed < 0x40) {
+    // Parameters: a function key with a modifier, as Escape O 2 P is
+    // Shift-F1 on some terminals. It goes on to its final byte as a control
+    // sequence does, so that byte is typed neither.
+    state_ = State::kControlSequence;
+    taken_ = 1;  // past its first byte: no mouse report
+    return ignore();
+  }
   const char typed = keypadCharacter(read.typed);
   if (typed == 0 || altCharacter_ || tooSmall) return endSequence(tooSmall);
   state_ = State::kPlain;

@@ -93,6 +93,7 @@ e2e_type "ab"
 e2e_keys Up Left F5 M-x
 e2e_type $'\033[99~'
 e2e_type $'\033Oz'
+e2e_type $'\033O2P'  # Shift-F1 as some terminals send it
 e2e_type "c"
 e2e_wait_row 17 "Enter Label (6 characters) abc"
 [ "$(e2e_row 17)" = "Enter Label (6 characters) abc" ] || fail "a key at the label prompt typed: $(e2e_row 17)"

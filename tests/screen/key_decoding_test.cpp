@@ -177,6 +177,14 @@ TEST(KeyDecoding, EscapeIsOnlyAnEscapeThatNothingFollows) {
       {"a control sequence numbered like a command", Reads{esc} + bytes("[2~x"), {"other", "x"}},
       {"a control sequence with parameters", Reads{esc} + bytes("[1;9A") + Reads{none}, {"other", "wait"}},
       {"an unknown single shift", Reads{esc} + bytes("Ozq"), {"other", "q"}},
+      // Function keys with a modifier, as some terminals send them: Shift-F1
+      // and Ctrl-F4. Their last letter is no P or S typed, which would print
+      // the form or open the save.
+      {"a single shift with a modifier", Reads{esc} + bytes("O2P") + three, {"other", "3"}},
+      {"a single shift with parameters", Reads{esc} + bytes("O1;5S") + three, {"other", "3"}},
+      {"a single shift with a modifier, cut by a pause",
+       Reads{esc} + bytes("O2") + Reads{none} + three,
+       {"other", "3"}},
       {"Alt-[ on its own", {esc, character('['), none}, {"other"}},
       {"Alt-O on its own", {esc, character('O'), none}, {"other"}},
       {"Alt with an unknown sequence", Reads{esc, esc} + bytes("[1;9A") + Reads{none}, {"other", "wait"}},
