@@ -89,8 +89,14 @@ struct CursesTerminal::State {
     raw();  // Ctrl-C arrives as a key and takes effect at the next key read
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
+    // Keys are read from a window of one cell that is never written or
+    // moved: a read refreshes the window it reads from when that window was
+    // touched or its cursor moved, and this one never is, so a read looks at
+    // one line and never paints (stdscr's paint is the renderer's own).
+    keyWindow = newwin(1, 1, 0, 0);
+    untouchwin(keyWindow);
+    keypad(keyWindow, TRUE);
+    nodelay(keyWindow, TRUE);
     // Curses would look for typed keys (a system call) at every refresh; the
     // renderer already puts off its paint while keys wait.
     typeahead(-1);
@@ -111,6 +117,8 @@ struct CursesTerminal::State {
     refresh();
     if (foreground) flushinp();
     endwin();
+    delwin(keyWindow);
+    keyWindow = nullptr;
     delscreen(curses);
     curses = nullptr;
   }
@@ -126,8 +134,9 @@ struct CursesTerminal::State {
 
   const int spareTopRows;  // top rows of the model that may go unshown
   SCREEN* curses = nullptr;
-  bool tookTerminal = false;  // the type was accepted and curses set up
-  termios original{};         // the terminal's settings as the program found them
+  WINDOW* keyWindow = nullptr;  // the window keys are read from
+  bool tookTerminal = false;    // the type was accepted and curses set up
+  termios original{};           // the terminal's settings as the program found them
   bool haveOriginal = false;
   int output = -1;  // the library's own descriptor of the terminal
   FILE* outputFile = nullptr;
@@ -336,6 +345,7 @@ struct CursesTerminal::State {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       resize_term(size.ws_row, size.ws_col);
+      untouchwin(keyWindow);  // a resize may grow or touch a window: this one stays unpainted
     }
     prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
     // Every row is sent again, but row by row: a clear of the whole screen
@@ -534,8 +544,8 @@ struct CursesTerminal::State {
   // library's wait for the rest of a key; only the rest of a key the
   // library does not wait for is waited for as long.
   DecodedKey readAndDecode(bool afterWait) {
-    wtimeout(stdscr, afterWait ? -1 : decoder.waitsForRest() ? get_escdelay() : 0);
-    const int typed = wgetch(stdscr);
+    wtimeout(keyWindow, afterWait ? -1 : decoder.waitsForRest() ? get_escdelay() : 0);
+    const int typed = wgetch(keyWindow);
     const int got = typed == ERR ? ERR : typed >= KEY_MIN ? KEY_CODE_YES : OK;
     if (got == ERR && afterWait && endOfInput()) return {DecodedKey::Action::kKey, Key::of(Key::Kind::kFailed, EIO)};
     const DecodedKey decoded = decoder.decode({got, static_cast<std::uint32_t>(typed)}, tooSmall);
@@ -626,6 +636,7 @@ std::optional<Refusal> CursesTerminal::State::startCurses(const char* type) {
   tookTerminal = true;
   undo.emplace_back([this] { giveCursesBack(); });
   setUpCurses();
+  if (keyWindow == nullptr) return Refusal{0, "cannot set up the terminal"};
   prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
   return std::nullopt;
 }

@@ -65,6 +65,9 @@ struct PtyScript {
   // once, as a print's wait does, before the keys are taken.
   std::string typedLater;
   bool askForEnd = false;
+  // The terminal's rows from then on, before anything is typed (0: as it
+  // was); the change comes to the program as the signal of a resize.
+  int rowsLater = 0;
 };
 
 void writeMark(const std::string& text) {
@@ -148,6 +151,10 @@ PtyRun runInPty(const PtyScript& script) {
     if (got <= 0) break;  // the child has gone and closed the pty
     sent.append(buffer, static_cast<std::size_t>(got));
     if (!typedLater && sent.find(std::string(kMarkStart) + "set up") != std::string::npos) {
+      if (script.rowsLater != 0) {
+        const winsize later{static_cast<unsigned short>(script.rowsLater), 80, 0, 0};
+        ::ioctl(master, TIOCSWINSZ, &later);
+      }
       (void)!::write(master, script.typedLater.data(), script.typedLater.size());
       typedLater = true;
     }
@@ -327,6 +334,49 @@ TEST_F(CursesRenderer, KeysTypedAheadAreTakenWithoutAnotherKey) {
   };
   EXPECT_EQ(run.keys(), (std::vector<std::string>{key(Key::Kind::kOther), key(Key::Kind::kCharacter, '5'),
                                                   key(Key::Kind::kOther)}));
+}
+
+// A key read sends nothing to the terminal, whatever the library reads it
+// as: the terminal goes on showing the model, the cursor where the model has
+// it. After a resize the whole screen is sent again, and the reads that
+// follow still send nothing of their own.
+TEST_F(CursesRenderer, ReadingKeysSendsNothingAndLeavesTheModelInView) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    int keys;
+    int rows;
+    int rowsLater;
+  };
+  const Case cases[] = {
+      {"plain keys", "5q", 2, 25, 0},
+      {"a function key, and Alt-x read ahead", "\x1b[B5\x1bx", 3, 25, 0},
+      {"keys after a resize", "5q", 2, 26, 25},
+  };
+  const Screen screen = someScreen();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyScript script;
+    script.rows = c.rows;
+    script.rowsLater = c.rowsLater;
+    script.screens = {screen};
+    script.typedLater = c.typed;
+    script.keys = c.keys;
+    const PtyRun run = runInPty(script);
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.keys().size(), static_cast<std::size_t>(c.keys));
+    if (c.rowsLater != 0) {
+      EXPECT_GT(run.steps[2].size(), 100u) << "the resize sends the screen again";
+    }
+    // Step 1 is the first paint, step 2 ends with the first key read.
+    for (int key = 0; key < c.keys; ++key) {
+      const std::size_t step = 2 + static_cast<std::size_t>(key);
+      if (c.rowsLater == 0 || key > 0) {
+        EXPECT_EQ(run.steps[step], "") << "key " << key;
+      }
+      expectShown(run, step, 25, screen, 1);
+    }
+  }
 }
 
 // While the program waits on something other than a key (a print), the
