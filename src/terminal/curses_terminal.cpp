@@ -61,7 +61,9 @@ KeyCodes terminalKeyCodes() {
 void leaveNumberPadToDecoder() {
   for (const char last : std::string_view("pqrstuvwxyjklmnoX")) {
     const char sequence[] = {'\033', 'O', last, '\0'};
-    if (const int code = key_defined(sequence); code > 0) keyok(code, FALSE);
+    // Unbinding the sequence alone: turning its key off with keyok costs
+    // some fifty times as much, a tenth of the start's own instructions.
+    if (key_defined(sequence) > 0) define_key(sequence, 0);
   }
 }
 
