@@ -97,6 +97,11 @@ struct CursesTerminal::State {
     untouchwin(keyWindow);
     keypad(keyWindow, TRUE);
     nodelay(keyWindow, TRUE);
+    pad = newpad(Screen::kRows, Screen::kColumns);
+    // stdscr is refreshed only to blank the screen or to show that it is too
+    // small. Its first refresh would clear the whole terminal, which some
+    // terminals keep in their scrollback; the first paint clears it anyway.
+    clearok(stdscr, FALSE);
     // Curses would look for typed keys (a system call) at every refresh; the
     // renderer already puts off its paint while keys wait.
     typeahead(-1);
@@ -117,6 +122,8 @@ struct CursesTerminal::State {
     refresh();
     if (foreground) flushinp();
     endwin();
+    delwin(pad);
+    pad = nullptr;
     delwin(keyWindow);
     keyWindow = nullptr;
     delscreen(curses);
@@ -135,8 +142,12 @@ struct CursesTerminal::State {
   const int spareTopRows;  // top rows of the model that may go unshown
   SCREEN* curses = nullptr;
   WINDOW* keyWindow = nullptr;  // the window keys are read from
-  bool tookTerminal = false;    // the type was accepted and curses set up
-  termios original{};           // the terminal's settings as the program found them
+  // The model's cells as painted, row r on the pad's line r - 1. A paint
+  // brings curses' screen only the cells it changed, a row at a time: a
+  // window would be gone over whole, line by line, at every refresh.
+  WINDOW* pad = nullptr;
+  bool tookTerminal = false;  // the type was accepted and curses set up
+  termios original{};         // the terminal's settings as the program found them
   bool haveOriginal = false;
   int output = -1;  // the library's own descriptor of the terminal
   FILE* outputFile = nullptr;
@@ -240,9 +251,12 @@ struct CursesTerminal::State {
 
   static std::ptrdiff_t rowStart(int row) { return static_cast<std::ptrdiff_t>(row - 1) * Screen::kColumns; }
 
-  // After curses blanked its screen: every cell is a space now, and every
-  // row of the model is to be painted again.
+  // After stdscr was blanked: curses' screen takes the blank (sent with the
+  // next paint), every cell is a space now, in the pad too, and every row of
+  // the model is to be painted again.
   void forgetPainted() {
+    wnoutrefresh(stdscr);
+    werase(pad);
     painted.fill(' ');
     staleRows = Screen::kAllRows;
   }
@@ -266,8 +280,6 @@ struct CursesTerminal::State {
     paint();
     return false;
   }
-
-  void paintCell(int column, int row, unsigned char byte) { mvadd_wch(row, column, &glyphCells[byte]); }
 
   // The columns from the first to one past the last where two rows differ,
   // found a word at a time; both are 0 when the rows are the same.
@@ -295,16 +307,27 @@ struct CursesTerminal::State {
     }
   }
 
-  // Paints the cells of one model row that differ from what curses holds.
-  void paintRow(int row, int terminalRow) {
+  // Paints the cells of one model row that differ from what the pad holds
+  // and brings them to curses' screen, on the terminal's row given; with the
+  // cursor when `cursorColumn` (counted from 0) is not -1. Whether anything
+  // was brought.
+  bool paintRow(int row, int terminalRow, int cursorColumn) {
     const unsigned char* from = model.data() + rowStart(row);
     unsigned char* shown = painted.data() + rowStart(row);
-    const auto [begin, end] = differingSpan(from, shown);
+    auto [begin, end] = differingSpan(from, shown);
     for (int column = begin; column < end; ++column) {
       if (shown[column] == from[column]) continue;
-      paintCell(column, terminalRow, from[column]);
+      mvwadd_wch(pad, row - 1, column, &glyphCells[from[column]]);
       shown[column] = from[column];
     }
+    if (cursorColumn >= 0) {
+      begin = begin == end ? cursorColumn : std::min(begin, cursorColumn);
+      end = std::max(end, cursorColumn + 1);
+      wmove(pad, row - 1, cursorColumn);  // curses' screen takes the pad's cursor when it is brought
+    }
+    if (begin == end) return false;
+    pnoutrefresh(pad, row - 1, begin, terminalRow, begin, terminalRow, end - 1);
+    return true;
   }
 
   // On a terminal too small for the screen, one line that says so.
@@ -330,15 +353,22 @@ struct CursesTerminal::State {
       tooSmall = false;
     }
     const int first = firstRow();
+    // A cursor on a row not shown stands on the first row shown.
+    const int cursorRow = std::max(modelCursor.row, first);
+    const int cursorColumn = modelCursor.column - 1;
     // Rows above the first shown stay as they are, to be painted once shown.
+    // The cursor goes with the last row painted when it stands there, else
+    // on its own after them all: whatever is brought last places it.
+    bool cursorPlaced = false;
     for (std::uint32_t rows = staleRows >> (first - 1) << (first - 1); rows != 0; rows &= rows - 1) {
       const int row = std::countr_zero(rows) + 1;
-      paintRow(row, row - first);
+      const bool withCursor = row == cursorRow && (rows & (rows - 1)) == 0;
+      cursorPlaced = paintRow(row, row - first, withCursor ? cursorColumn : -1) && withCursor;
     }
+    if (!cursorPlaced) paintRow(cursorRow, cursorRow - first, cursorColumn);
     staleRows = 0;
     paintedCursor = modelCursor;
-    move(modelCursor.row < first ? 0 : modelCursor.row - first, modelCursor.column - 1);
-    refresh();
+    doupdate();
   }
 
   void resize() {
@@ -636,7 +666,7 @@ std::optional<Refusal> CursesTerminal::State::startCurses(const char* type) {
   tookTerminal = true;
   undo.emplace_back([this] { giveCursesBack(); });
   setUpCurses();
-  if (keyWindow == nullptr) return Refusal{0, "cannot set up the terminal"};
+  if (keyWindow == nullptr || pad == nullptr) return Refusal{0, "cannot set up the terminal"};
   prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
   return std::nullopt;
 }
