@@ -4,6 +4,9 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 #include <curses.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -240,8 +243,7 @@ struct CursesTerminal::State {
     const std::uint32_t rows = &screen == lastScreen && haveModel ? screen.changedRows() : Screen::kAllRows;
     for (std::uint32_t left = rows; left != 0; left &= left - 1) {
       const int row = std::countr_zero(left) + 1;
-      const auto cells = screen.rowCells(row);
-      std::copy(cells.begin(), cells.end(), model.begin() + rowStart(row));
+      std::copy_n(screen.cells().begin() + rowStart(row), Screen::kColumns, model.begin() + rowStart(row));
     }
     staleRows |= rows;
     modelCursor = {screen.column(), screen.row()};
@@ -281,9 +283,30 @@ struct CursesTerminal::State {
     return false;
   }
 
-  // The columns from the first to one past the last where two rows differ,
-  // found a word at a time; both are 0 when the rows are the same.
+  // The columns from the first to one past the last where two rows differ;
+  // both are 0 when the rows are the same. With SSE2, 16 columns at a time:
+  // one bit a column that differs.
   static std::pair<int, int> differingSpan(const unsigned char* a, const unsigned char* b) {
+#if defined(__SSE2__)
+    static_assert(Screen::kColumns == 5 * 16);
+    const auto differing = [&](int at) -> std::uint64_t {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+      return ~static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFF;
+    };
+    const std::uint64_t low = differing(0) | differing(16) << 16 | differing(32) << 32 | differing(48) << 48;
+    const std::uint64_t high = differing(64);
+    if ((low | high) == 0) return {0, 0};
+    const int first = low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high);
+    const int end = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
+    return {first, end};
+#else
+    return differingWords(a, b);
+#endif
+  }
+
+  // differingSpan a word at a time.
+  static std::pair<int, int> differingWords(const unsigned char* a, const unsigned char* b) {
     constexpr int kWord = sizeof(std::uint64_t);
     static_assert(Screen::kColumns % kWord == 0);
     auto differs = [&](int at) {
@@ -307,6 +330,12 @@ struct CursesTerminal::State {
     }
   }
 
+  // Moves the pad's cursor where it does not stand already: a cell written
+  // leaves it on the next, where typed text goes on.
+  void movePad(int line, int column) {
+    if (getcury(pad) != line || getcurx(pad) != column) wmove(pad, line, column);
+  }
+
   // Paints the cells of one model row that differ from what the pad holds
   // and brings them to curses' screen, on the terminal's row given; with the
   // cursor when `cursorColumn` (counted from 0) is not -1. Whether anything
@@ -317,13 +346,14 @@ struct CursesTerminal::State {
     auto [begin, end] = differingSpan(from, shown);
     for (int column = begin; column < end; ++column) {
       if (shown[column] == from[column]) continue;
-      mvwadd_wch(pad, row - 1, column, &glyphCells[from[column]]);
+      movePad(row - 1, column);
+      wadd_wch(pad, &glyphCells[from[column]]);
       shown[column] = from[column];
     }
     if (cursorColumn >= 0) {
       begin = begin == end ? cursorColumn : std::min(begin, cursorColumn);
       end = std::max(end, cursorColumn + 1);
-      wmove(pad, row - 1, cursorColumn);  // curses' screen takes the pad's cursor when it is brought
+      movePad(row - 1, cursorColumn);  // curses' screen takes the pad's cursor when it is brought
     }
     if (begin == end) return false;
     pnoutrefresh(pad, row - 1, begin, terminalRow, begin, terminalRow, end - 1);
