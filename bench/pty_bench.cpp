@@ -12,8 +12,8 @@
 //  - system calls (strace attached for the keys alone),
 //  - bytes sent to the terminal;
 //
-// and what the start to the code word prompt costs (instructions and time)
-// and the memory each holds at the code word prompt and at the form: USS
+// and what the start to the code word prompt costs (instructions, with the
+// dynamic loader's share of them, and time) and the memory each holds at the code word prompt and at the form: USS
 // (Private_Clean + Private_Dirty of smaps_rollup), PSS and RSS.
 //
 //   veradozi_pty_bench PROGRAM BARE_ECHO [KEYS [RUNS]]
@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -404,8 +405,43 @@ double instructionsIn(const std::string& file) {
   die("no instruction count in " + file);
 }
 
+// Of the instructions in a callgrind profile, those the dynamic loader ran
+// itself (loading and relocating the shared libraries): the self cost of
+// every function of the loader's object. A cost line that follows a
+// "calls=" line is the callee's, so it is left out.
+double loaderInstructionsIn(const std::string& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::map<std::string, std::string> objects;  // "(N)" -> name
+  bool inLoader = false;
+  bool callCost = false;
+  double total = 0;
+  while (std::getline(in, line)) {
+    const bool object = line.rfind("ob=", 0) == 0;
+    if (object || line.rfind("cob=", 0) == 0) {
+      // An object is named once, where it first appears, and by its number after.
+      const std::size_t from = line.find('=') + 1;
+      const std::size_t space = line.find(' ');
+      const std::string id = line.substr(from, space == std::string::npos ? std::string::npos : space - from);
+      if (space != std::string::npos) objects[id] = line.substr(space + 1);
+      if (object) inLoader = objects[id].find("/ld-linux") != std::string::npos;
+    } else if (line.rfind("calls=", 0) == 0) {
+      callCost = true;
+    } else if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '+' ||
+                                 line[0] == '-' || line[0] == '*')) {
+      if (!callCost && inLoader) {
+        const std::size_t space = line.find(' ');
+        if (space != std::string::npos) total += std::strtod(line.c_str() + space + 1, nullptr);
+      }
+      callCost = false;
+    }
+  }
+  return total;
+}
+
 struct InstructionFigures {
-  double start = 0;  // exec to the prompt
+  double start = 0;        // exec to the prompt
+  double startLoader = 0;  // of that, in the dynamic loader
   double perKey[2] = {};
 };
 
@@ -422,6 +458,7 @@ InstructionFigures instructionRun(const Target& target, const Scenario& scenario
   const std::string pid = std::to_string(child.pid());
   runQuietly({"callgrind_control", "--dump", pid});
   figures.start = instructionsIn(profile + ".1");
+  figures.startLoader = loaderInstructionsIn(profile + ".1");
   const std::string keys[2] = {scenario.keys.substr(0, scenario.keys.size() / share),
                                scenario.burst.substr(0, scenario.burst.size() / share)};
   for (int mode = 0; mode < 2; ++mode) {
@@ -523,6 +560,9 @@ void printKeys(const Scenario& scenario, const Measured& m) {
 void printStart(const Measured& m) {
   std::printf("Start to the code word prompt, with the memory guard\n");
   printRow("instructions (callgrind)", m.instructions[0].start, m.instructions[1].start, "%.0f");
+  printRow("  of them in the dynamic loader", m.instructions[0].startLoader, m.instructions[1].startLoader, "%.0f");
+  printRow("  of them after it", m.instructions[0].start - m.instructions[0].startLoader,
+           m.instructions[1].start - m.instructions[1].startLoader, "%.0f");
   std::vector<RunFigures> runs[2] = {m.runs[0], m.runs[1]};
   auto collect = [&](int target) {
     std::vector<double> values;

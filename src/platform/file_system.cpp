@@ -394,6 +394,23 @@ struct PosixFileSystem::NewFile {
 
 namespace {
 
+// Whether a path stands for a directory by the way it is written: it ends in
+// '/', or its last part is "." or "..". Such a name is never a file to write,
+// whatever the name before it is.
+bool namesDirectory(const std::string& path) {
+  const std::string base = baseOf(path);
+  return base.empty() || base == "." || base == "..";
+}
+
+// Why a name that stands for a directory cannot be written, given the path
+// it leads to: the directory that is there, a file that is no directory, or
+// what the system says of the path.
+int directoryNameError(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno;
+  return S_ISDIR(info.st_mode) ? EISDIR : ENOTDIR;
+}
+
 // Whether the save may replace the file that `target` names.
 std::optional<Refusal> mayReplace(const PosixFileSystem::Target& target) {
   const struct stat& old = target.old;
@@ -425,7 +442,12 @@ int fill(const FileCalls& calls, int fd, std::string_view contents, struct stat&
 
 std::optional<Refusal> PosixFileSystem::findTarget(const std::string& name, Target& target) const {
   std::string path = pathOf(name);
+  const bool directoryNamed = namesDirectory(path);
   if (const int error = followLinks(path); error != 0) return failureOf(error);
+  if (directoryNamed) {
+    const int error = directoryNameError(path);
+    return failureOf(error, error == ENOENT);
+  }
   target.directoryPath = directoryOf(path);
   target.base = baseOf(path);
   target.directory = Descriptor{openWithoutLinks(target.directoryPath, O_RDONLY | O_DIRECTORY)};

@@ -8,11 +8,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veradozi {
@@ -76,6 +79,25 @@ struct MemoryMap {
   std::vector<Mapping> writable;
 };
 
+// One line of the list, "START-END PERMISSIONS ...", the addresses in
+// hexadecimal: its span, and whether it is writable and private.
+struct MapLine {
+  std::uintptr_t start = 0;
+  std::uintptr_t end = 0;
+  bool writablePrivate = false;
+};
+std::optional<MapLine> readMapLine(std::string_view line) {
+  const char* const stop = line.data() + line.size();
+  MapLine entry;
+  const auto [startEnd, startError] = std::from_chars(line.data(), stop, entry.start, 16);
+  if (startError != std::errc() || startEnd == stop || *startEnd != '-') return std::nullopt;
+  const auto [endEnd, endError] = std::from_chars(startEnd + 1, stop, entry.end, 16);
+  constexpr std::ptrdiff_t kPermissions = 4;
+  if (endError != std::errc() || stop - endEnd <= kPermissions || *endEnd != ' ') return std::nullopt;
+  entry.writablePrivate = endEnd[2] == 'w' && endEnd[4] == 'p';
+  return entry;
+}
+
 MemoryMap readMemoryMap() {
   MemoryMap map;
   FILE* file = std::fopen("/proc/self/maps", "re");
@@ -86,17 +108,15 @@ MemoryMap readMemoryMap() {
   map.read = true;
   char* line = nullptr;
   std::size_t capacity = 0;
-  while (::getline(&line, &capacity, file) >= 0) {
-    unsigned long long start = 0;
-    unsigned long long end = 0;
-    char permissions[5] = {};
-    if (std::sscanf(line, "%llx-%llx %4s", &start, &end, permissions) != 3) continue;
-    map.total += end - start;
-    if (permissions[1] != 'w' || permissions[3] != 'p') continue;
-    if (!map.writable.empty() && map.writable.back().end == start) {
-      map.writable.back().end = static_cast<std::uintptr_t>(end);
+  for (ssize_t length = 0; (length = ::getline(&line, &capacity, file)) >= 0;) {
+    const std::optional<MapLine> entry = readMapLine({line, static_cast<std::size_t>(length)});
+    if (!entry) continue;
+    map.total += entry->end - entry->start;
+    if (!entry->writablePrivate) continue;
+    if (!map.writable.empty() && map.writable.back().end == entry->start) {
+      map.writable.back().end = entry->end;
     } else {
-      map.writable.push_back({static_cast<std::uintptr_t>(start), static_cast<std::uintptr_t>(end)});
+      map.writable.push_back({entry->start, entry->end});
     }
   }
   std::free(line);

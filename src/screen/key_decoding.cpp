@@ -212,11 +212,14 @@ DecodedKey KeyDecoder::cutSequence(bool tooSmall) {
   return cut;
 }
 
+// Escape pressed twice within the library's wait comes as Alt with Escape;
+// it is the Escape key too, so a user who presses it twice quickly cancels
+// once, as with one press.
 DecodedKey KeyDecoder::pause(bool tooSmall) {
-  const bool lone = state_ == State::kEscape;
+  const bool escape = state_ == State::kEscape || state_ == State::kDoubleEscape;
   state_ = State::kPlain;
   if (tooSmall) return ignore();
-  return give(Key::of(lone ? Key::Kind::kEscape : Key::Kind::kOther));
+  return give(Key::of(escape ? Key::Kind::kEscape : Key::Kind::kOther));
 }
 
 }  // namespace veradozi

@@ -66,7 +66,8 @@ DecodedKey decodeKey(KeyRead read, bool tooSmall, const KeyCodes& codes);
 // single shift, Escape O and one byte; a mouse report; a string of the
 // terminal's up to its BEL or string terminator) is one key that types
 // nothing, so none of its bytes is taken for a typed character or a
-// command. Only an Escape that nothing follows is the Escape key.
+// command. Only an Escape that nothing follows is the Escape key, and so is
+// Escape twice that nothing follows (Alt with Escape).
 //
 // A byte that cannot go on with what came before ends it: what came before
 // is one key that types nothing, and that byte is decoded again on its own.

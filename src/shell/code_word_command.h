@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <string>
 
 #include "platform/random.h"

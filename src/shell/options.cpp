@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <iostream>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -311,8 +310,9 @@ std::string helpText() {
          "      --version  output version information and exit\n"
          "\n"
          "Exit status: 0 after X, 255 after the break key (Ctrl-C), 1 when the\n"
-         "program cannot start or a card or a restore cannot be made, 2 for a\n"
-         "wrong command line; a runtime error ends it with that error's code.\n"
+         "program cannot start, a card or a restore cannot be made, or standard\n"
+         "output cannot be written, 2 for a wrong command line; a runtime error\n"
+         "ends it with that error's code.\n"
          "\n"
          "The keys of every screen, the files and the exit codes: man veradozi\n";
 }

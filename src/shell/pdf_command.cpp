@@ -1,7 +1,10 @@
 #include "shell/pdf_command.h"
 
+#include <cerrno>
+
 #include "files/form_file.h"
 #include "platform/message_text.h"
+#include "platform/system_error.h"
 
 namespace veradozi {
 
@@ -24,6 +27,9 @@ bool outputIsTheForm(const PdfRequest& request, const FileIdentity& form, FileSy
 std::optional<Refusal> putCard(const PdfRequest& request, const std::string& pdf, FileSystem& files) {
   SaveBatch batch;
   if (auto failure = files.placeFile(batch, request.outName, pdf)) {
+    // A card replaces a file, never a directory: that OUT is refused as the
+    // restore refuses any OUT that is there.
+    if (failure->code == failureCodeOf(EISDIR)) return Refusal{failure->code, messageText(request.outName) + " exists"};
     return refusalOf("cannot write " + messageText(request.outName) + ": ", *failure);
   }
   if (auto unflushed = files.finishSave(batch)) {

@@ -68,6 +68,12 @@ e2e_type "keep"
 e2e_keys Escape
 expect_form_screen "$form" "load prompt"
 
+# Escape pressed twice at once comes as Alt with Escape: it cancels too.
+e2e_keys 6
+e2e_wait_for "Enter Label (6 characters)"
+e2e_tmux send-keys -t vz -H 1b 1b
+expect_form_screen "$form" "label prompt, Escape twice at once"
+
 [ "$(directory_state)" = "$files" ] || fail "the directory changed: $(directory_state)"
 
 # A sequence the terminal library does not know is one key that types

@@ -224,8 +224,18 @@ expect_refusal "veradozi: cannot read $WORK/none.pin: No such file or directory 
 mkdir adir
 expect_refusal "veradozi: cannot read adir: " out.pdf --pdf adir out.pdf
 expect_refusal "veradozi: cannot write nodir/out.pdf: " nodir/out.pdf --pdf known.pin nodir/out.pdf
-expect_refusal "veradozi: cannot write adir: " adir --pdf known.pin adir
+# A directory, by any name or link, is an OUT that exists, as for a restore.
+ln -s adir alink
+for name in adir adir/ adir/. ./ .. alink alink/; do
+  expect_refusal "veradozi: $name exists" "$name" --pdf known.pin "$name"
+  [ "$err" = "veradozi: $name exists" ] || fail "--pdf known.pin $name said: $err"
+done
+rm alink
 [ -z "$(ls -A adir)" ] || fail "a refused card left files in adir: $(ls -A adir)"
+# After a file, a '/' names a directory that is not there: the file stays.
+old_card=$(cksum <old.pdf)
+expect_refusal "veradozi: cannot write old.pdf/: Not a directory (error 3)" old.pdf/ --pdf known.pin old.pdf/
+[ "$(cksum <old.pdf)" = "$old_card" ] || fail "--pdf known.pin old.pdf/ replaced old.pdf"
 
 # A machine without DejaVu Sans Mono: fontconfig offers another font, and
 # that is refused rather than used.

@@ -26,4 +26,24 @@ for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT FILES "EXIT STATUS" "SEE AL
   printf '%s\n' "$text" | grep -qx "$section" || fail "no section $section"
 done
 
+# The message of a standard output that cannot be written (here /dev/full)
+# stands under the exit status it ends with, in the manual page; the help's
+# own exit status paragraph names that case too.
+if [ -w /dev/full ]; then
+  said=$("$VZ_BIN" --version 2>&1 >/dev/full)
+  message=${said%: *}  # without the system's reason
+  [ "$message" != "$said" ] || fail "--version to /dev/full said: $said"
+  # The section's text with its lines run together.
+  exit_status=$(printf '%s\n' "$text" | awk '/^EXIT STATUS$/ { on = 1; next } /^[A-Z]/ { on = 0 } on' | tr -s ' \n' ' ')
+  case $exit_status in
+    *" 1 "*"\"$message: reason\""*" 2 "*) ;;
+    *) fail "the manual page's exit status 1 does not give \"$message: reason\": $exit_status" ;;
+  esac
+  help_status=$("$VZ_BIN" --help | awk '/^Exit status:/ { on = 1 } /^$/ { on = 0 } on' | tr -s ' \n' ' ')
+  case $help_status in
+    *" 1 when "*"standard output cannot be written"*", 2 "*) ;;
+    *) fail "--help's exit status does not name standard output: $help_status" ;;
+  esac
+fi
+
 echo "manual_page: all passed"

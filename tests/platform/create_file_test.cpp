@@ -33,22 +33,26 @@ TEST(CreateFile, IsWholeOnTheDiskAndForItsOwnerAlone) {
 
 // A file, a directory or a link of that name, a link that leads nowhere
 // included, is refused and stays as it was; nothing is made where a link
-// points. A name that ends in '/' names its directory, which exists.
+// points. A name that ends in '/', "." or ".." names a directory, which
+// exists, as does one a link leads to.
 TEST(CreateFile, RefusesEveryNameThatIsTaken) {
   TempDirectory dir;
   dir.write("bank.pin", "the form of before");
   std::filesystem::create_directory(dir.path() / "folder.pin");
   std::filesystem::create_symlink("bank.pin", dir.path() / "link.pin");
   std::filesystem::create_symlink(dir / "planted", dir.path() / "planted.pin");
+  std::filesystem::create_directory_symlink("folder.pin", dir.path() / "folder.lnk");
   PosixFileSystem files(dir.path().string());
-  for (const char* name : {"bank.pin", "folder.pin", "folder.pin/", "./", ".", "link.pin", "planted.pin"}) {
+  for (const char* name : {"bank.pin", "folder.pin", "folder.pin/", "folder.pin/.", "folder.pin/..", "./", ".", "..",
+                           "/", "link.pin", "planted.pin", "folder.lnk", "folder.lnk/"}) {
     const auto failure = files.createFile(name, kForm);
     ASSERT_TRUE(failure.has_value()) << name;
     EXPECT_EQ(failure->code, failureCodeOf(EEXIST)) << name;
   }
   EXPECT_EQ(dir.read("bank.pin"), "the form of before");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "planted"));
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.pin", "folder.pin", "link.pin", "planted.pin"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "folder.pin"));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.pin", "folder.lnk", "folder.pin", "link.pin", "planted.pin"}));
 }
 
 // A link planted while the file is being written is not replaced either.

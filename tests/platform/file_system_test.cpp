@@ -239,6 +239,46 @@ TEST_F(ReplaceFile, RefusalsNameTheirCause) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"forms.pin", "locked", "pipe.pin"}));
 }
 
+// A name that ends in '/', "." or ".." stands for a directory, and a link
+// can lead to one: none of them is written as a file, and nothing is made or
+// removed anywhere. The file before a '/' stays as it is.
+TEST_F(ReplaceFile, NameOfADirectoryIsNeverWritten) {
+  dir.write("bank.pin", kOld);
+  std::filesystem::create_directory(dir.path() / "forms");
+  std::filesystem::create_directory_symlink("forms", dir.path() / "link");
+  std::filesystem::create_directory_symlink(".", dir.path() / "here");
+  PosixFileSystem files(dir.path().string());
+  const std::vector<std::string> before = dir.names();
+  struct Case {
+    std::string name;
+    const char* reason;
+  };
+  for (const Case& c : std::vector<Case>{{".", "Is a directory (error 21)"},
+                                         {"./", "Is a directory (error 21)"},
+                                         {"..", "Is a directory (error 21)"},
+                                         {"forms/", "Is a directory (error 21)"},
+                                         {"forms//", "Is a directory (error 21)"},
+                                         {"forms/.", "Is a directory (error 21)"},
+                                         {"forms/..", "Is a directory (error 21)"},
+                                         {"link", "Is a directory (error 21)"},
+                                         {"link/", "Is a directory (error 21)"},
+                                         {"here", "Is a directory (error 21)"},
+                                         {"/", "Is a directory (error 21)"},
+                                         {"//", "Is a directory (error 21)"},
+                                         {dir / "forms/", "Is a directory (error 21)"},
+                                         {"bank.pin/", "Not a directory (error 3)"},
+                                         {"bank.pin/.", "Not a directory (error 3)"},
+                                         {"new/", "No such file or directory (error 3)"},
+                                         {"new/.", "No such file or directory (error 3)"}}) {
+    auto failure = files.replaceFile(c.name, kNew);
+    ASSERT_TRUE(failure.has_value()) << c.name;
+    EXPECT_EQ(failure->text(), c.reason) << c.name;
+  }
+  EXPECT_EQ(dir.read("bank.pin"), kOld);
+  EXPECT_EQ(dir.names(), before);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "forms"));
+}
+
 // A file the user may not write stays as it is, although the user may
 // replace files in its directory: the rename that replaces a file does not
 // ask the file itself. The superuser may write every file, so the cases run

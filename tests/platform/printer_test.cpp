@@ -239,6 +239,15 @@ TEST_F(Spooler, ARefusalGivesTheSpoolersOwnWords) {
        "cat >/dev/null; printf '\\n   \\n  lp:\\tbad\\033job  \\nsecond line\\n' >&2; exit 2", sampleJob(),
        "lp: bad job (error 152)"},
       {"no words at all", "cat >/dev/null; exit 3", sampleJob(), "lp ended with status 3 (error 152)"},
+      // The first 4096 bytes of each output are kept, whatever follows.
+      {"words after 4000 empty lines",
+       "cat >/dev/null; head -c 4000 /dev/zero | tr '\\0' '\\n' >&2; echo 'lp: printer on fire' >&2; exit 1",
+       sampleJob(), "lp: printer on fire (error 152)"},
+      {"words after 4096 empty lines",
+       "cat >/dev/null; head -c 4096 /dev/zero | tr '\\0' '\\n' >&2; echo 'lp: printer on fire' >&2; exit 1",
+       sampleJob(), "lp ended with status 1 (error 152)"},
+      {"more words than a pipe holds before the job is read",
+       "yes 'lp: paper jam' | head -c 1000000 >&2; cat >/dev/null; exit 1", sampleJob(), "lp: paper jam (error 152)"},
       {"killed", "kill -KILL $$", sampleJob(), "lp: Killed (error 162)"},
       {"ended well without reading the job", "exit 0", bigJob, "lp: Broken pipe (error 160)"},
   };

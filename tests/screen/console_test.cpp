@@ -115,12 +115,17 @@ TEST_F(ConsoleFixture, BackspaceErasesTheEchoAfterTheScreenScrolled) {
   EXPECT_EQ(console.screen().rowText(25), std::string(80, ' '));
 }
 
+// Backspace is a character of its own, 8, not a key that types nothing: a
+// caller that builds a line from single keys takes back a character by it.
 TEST_F(ConsoleFixture, ReadKeyGivesOneCharacterWithoutEcho) {
   terminal.type("q").press(Key::Kind::kEnter).press(Key::Kind::kOther);
+  terminal.press(Key::Kind::kBackspace).press(Key::Kind::kBackspace);
   Screen before = console.screen();
   EXPECT_EQ(console.readKey(), 'q');
   EXPECT_EQ(console.readKey(), '\r');
   EXPECT_EQ(console.readKey(), Console::kNoCharacter);
+  EXPECT_EQ(console.readKey(), '\b');
+  EXPECT_EQ(console.readCancellableKey(), '\b');
   EXPECT_EQ(console.screen(), before);
 }
 

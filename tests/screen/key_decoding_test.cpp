@@ -163,7 +163,7 @@ TEST(KeyDecoding, EscapeIsOnlyAnEscapeThatNothingFollows) {
       {"Alt-x", {esc, character('x'), none}, {"other", "wait"}},
       {"Alt-q does not type q", {esc, character('q'), none}, {"other", "wait"}},
       {"Alt with a known key", {esc, functionKey(1000), none}, {"other", "wait"}},
-      {"Alt-Escape", {esc, esc, none}, {"other"}},
+      {"Escape twice at once, as Alt-Escape, is one Escape", {esc, esc, none}, {"Escape"}},
       {"Escape twice, apart", {esc, none, esc, none}, {"Escape", "Escape"}},
       {"Alt-x, then a lone Escape", {esc, character('x'), esc, none}, {"other", "Escape"}},
       {"the key after Alt-x types", {esc, character('x'), character('y')}, {"other", "y"}},

@@ -97,6 +97,30 @@ TEST(PdfCommand, FormFileByAnyNameOrLinkIsNotReplaced) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.pin", "hard.pdf", "link.pdf"}));
 }
 
+// A card is never written in place of a directory, by whatever name or link
+// OUT stands for one; it is refused as an existing OUT, and nothing is made.
+TEST(PdfCommand, OutputThatIsADirectoryExists) {
+  TempDirectory dir;
+  const std::string form(340, '7');
+  dir.write("bank.pin", form);
+  std::filesystem::create_directory(dir.path() / "cards");
+  std::filesystem::create_directory_symlink("cards", dir.path() / "link");
+  PosixFileSystem files(dir.path().string(), FileCalls::system(), PosixFileSystem::Names::kAsOnDisk);
+  for (const std::string& out :
+       {std::string("./"), std::string("."), std::string(".."), std::string("cards"), std::string("cards/"),
+        std::string("cards/."), std::string("link"), std::string("link/"), std::string("/"), dir / "cards"}) {
+    FixedClock clock;
+    EXPECT_EQ(reasonOf(writeFormCard({"bank.pin", out, CardSize::card}, files, clock)), out + " exists");
+  }
+  // A '/' after the form file's name does not make it another file.
+  FixedClock clock;
+  EXPECT_EQ(reasonOf(writeFormCard({"bank.pin", "bank.pin/", CardSize::card}, files, clock)),
+            "cannot write bank.pin/: it is the form file being read");
+  EXPECT_EQ(dir.read("bank.pin"), form);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"bank.pin", "cards", "link"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "cards"));
+}
+
 TEST(PdfCommand, FailedFlushSaysTheCardIsWritten) {
   PdfRun pdf;
   pdf.files.files["bank.pin"] = std::string(340, '7');
