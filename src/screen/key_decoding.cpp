@@ -48,10 +48,6 @@ DecodedKey decodeKey(KeyRead read, bool tooSmall, const KeyCodes& codes) {
   return {DecodedKey::Action::kWait, {}};
 }
 
-bool KeyDecoder::waitsForRest() const {
-  return state_ != State::kPlain && state_ != State::kEscape && state_ != State::kDoubleEscape;
-}
-
 DecodedKey KeyDecoder::decode(KeyRead read, bool tooSmall) {
   // A key that begins nothing: the break key is decoded as a key there too.
   if (state_ == State::kPlain) return plain(read, tooSmall);

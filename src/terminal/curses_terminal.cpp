@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -111,6 +112,7 @@ struct CursesTerminal::State {
     // How long the library waits for the rest of a key's sequence before it
     // gives a lone Escape: long enough for a sequence split on a slow line.
     set_escdelay(100);
+    takeSize();
     curs_set(1);
   }
 
@@ -153,6 +155,9 @@ struct CursesTerminal::State {
   termios original{};         // the terminal's settings as the program found them
   bool haveOriginal = false;
   int output = -1;  // the library's own descriptor of the terminal
+  // Whether the key wait watches the standard output for a hang-up too: not
+  // when it is the terminal of the input, whose hang-up the input shows.
+  bool watchOutput = true;
   FILE* outputFile = nullptr;
 
   using Cells = std::array<unsigned char, Screen::kColumns * Screen::kRows>;
@@ -232,6 +237,13 @@ struct CursesTerminal::State {
   // or more; on a shorter one the top rows are left off.
   int firstRow() const { return LINES >= Screen::kRows ? 1 : 1 + Screen::kRows - LINES; }
   bool fits() const { return COLS >= Screen::kColumns && LINES >= rowsNeeded(); }
+  // Both as curses has the terminal's size, taken when it changes.
+  bool fitsTerminal = false;
+  int shownFrom = 1;
+  void takeSize() {
+    fitsTerminal = fits();
+    shownFrom = firstRow();
+  }
   std::string tooSmallText() const {
     return "Please make the terminal at least " + std::to_string(Screen::kColumns) + " columns by " +
            std::to_string(rowsNeeded()) + " rows.";
@@ -243,7 +255,7 @@ struct CursesTerminal::State {
     const std::uint32_t rows = &screen == lastScreen && haveModel ? screen.changedRows() : Screen::kAllRows;
     for (std::uint32_t left = rows; left != 0; left &= left - 1) {
       const int row = std::countr_zero(left) + 1;
-      std::copy_n(screen.cells().begin() + rowStart(row), Screen::kColumns, model.begin() + rowStart(row));
+      std::memcpy(model.data() + rowStart(row), screen.cells().data() + rowStart(row), Screen::kColumns);
     }
     staleRows |= rows;
     modelCursor = {screen.column(), screen.row()};
@@ -376,13 +388,13 @@ struct CursesTerminal::State {
   void paint() {
     if (!haveModel) return;
     paintOwed = false;
-    if (!fits()) return paintTooSmall();
+    if (!fitsTerminal) return paintTooSmall();
     if (tooSmall) {
       erase();
       forgetPainted();
       tooSmall = false;
     }
-    const int first = firstRow();
+    const int first = shownFrom;
     // A cursor on a row not shown stands on the first row shown.
     const int cursorRow = std::max(modelCursor.row, first);
     const int cursorColumn = modelCursor.column - 1;
@@ -405,6 +417,7 @@ struct CursesTerminal::State {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       resize_term(size.ws_row, size.ws_col);
+      takeSize();
       untouchwin(keyWindow);  // a resize may grow or touch a window: this one stays unpainted
     }
     prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
@@ -525,7 +538,7 @@ struct CursesTerminal::State {
     }
     std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signalWakeDescriptor(), POLLIN, 0},
                                    pollfd{STDOUT_FILENO, 0, 0}};
-    const int ready = poll(waits.data(), waits.size(), pollTimeout());
+    const int ready = poll(waits.data(), watchOutput ? 3 : 2, pollTimeout());
     if (ready == 0) {  // the time limit passed without a key, or only the ten seconds
       if (!timeIsUp()) return std::nullopt;
       return Key::of(Key::Kind::kOther);
@@ -619,6 +632,14 @@ struct CursesTerminal::State {
     return decoded;
   }
 
+  // Whether two descriptors are the same terminal, whose hang-up each shows.
+  static bool sameTerminal(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) &&
+           first.st_rdev == second.st_rdev;
+  }
+
   // Whether the terminal has hung up.
   static bool hungUp(int fd) {
     pollfd probe{fd, 0, 0};
@@ -676,6 +697,7 @@ std::optional<Refusal> CursesTerminal::State::takeOver(const char* type) {
     return Refusal{static_cast<std::uint16_t>(error), "cannot set up the terminal output"};
   }
   setTerminalOutput(output);
+  watchOutput = !sameTerminal(STDIN_FILENO, STDOUT_FILENO);
   undo.emplace_back([this] {
     setTerminalOutput(-1);
     std::fclose(outputFile);
