@@ -101,11 +101,14 @@ struct CursesTerminal::State {
     untouchwin(keyWindow);
     keypad(keyWindow, TRUE);
     nodelay(keyWindow, TRUE);
-    pad = newpad(Screen::kRows, Screen::kColumns);
     // stdscr is refreshed only to blank the screen or to show that it is too
     // small. Its first refresh would clear the whole terminal, which some
     // terminals keep in their scrollback; the first paint clears it anyway.
     clearok(stdscr, FALSE);
+    // stdscr starts blank, as curses' screen does, but counts every line as
+    // changed: a row window would then take its whole line over at every
+    // refresh.
+    untouchwin(stdscr);
     // Curses would look for typed keys (a system call) at every refresh; the
     // renderer already puts off its paint while keys wait.
     typeahead(-1);
@@ -127,8 +130,7 @@ struct CursesTerminal::State {
     refresh();
     if (foreground) flushinp();
     endwin();
-    delwin(pad);
-    pad = nullptr;
+    dropRowWindows();
     delwin(keyWindow);
     keyWindow = nullptr;
     delscreen(curses);
@@ -147,10 +149,12 @@ struct CursesTerminal::State {
   const int spareTopRows;  // top rows of the model that may go unshown
   SCREEN* curses = nullptr;
   WINDOW* keyWindow = nullptr;  // the window keys are read from
-  // The model's cells as painted, row r on the pad's line r - 1. A paint
-  // brings curses' screen only the cells it changed, a row at a time: a
-  // window would be gone over whole, line by line, at every refresh.
-  WINDOW* pad = nullptr;
+  // A window of one line for each row of the terminal that shows the model,
+  // within stdscr and sharing its cells: a paint brings curses' screen the
+  // lines it changed alone, where a refresh of stdscr would go over every
+  // line. Made once the terminal is large enough, and dropped before its
+  // size changes.
+  std::array<WINDOW*, Screen::kRows> rowWindows{};
   bool tookTerminal = false;  // the type was accepted and curses set up
   termios original{};         // the terminal's settings as the program found them
   bool haveOriginal = false;
@@ -266,13 +270,26 @@ struct CursesTerminal::State {
   static std::ptrdiff_t rowStart(int row) { return static_cast<std::ptrdiff_t>(row - 1) * Screen::kColumns; }
 
   // After stdscr was blanked: curses' screen takes the blank (sent with the
-  // next paint), every cell is a space now, in the pad too, and every row of
-  // the model is to be painted again.
+  // next paint), every cell is a space now, and every row of the model is to
+  // be painted again.
   void forgetPainted() {
     wnoutrefresh(stdscr);
-    werase(pad);
     painted.fill(' ');
     staleRows = Screen::kAllRows;
+  }
+
+  // The row windows for the rows shown, the first shown on the terminal's
+  // first row. One that curses cannot make leaves its row unpainted.
+  void makeRowWindows() {
+    for (int line = 0; line <= Screen::kRows - shownFrom; ++line) {
+      rowWindows[static_cast<std::size_t>(line)] = derwin(stdscr, 1, Screen::kColumns, line, 0);
+    }
+  }
+  void dropRowWindows() {
+    for (WINDOW*& line : rowWindows) {
+      if (line != nullptr) delwin(line);
+      line = nullptr;
+    }
   }
 
   // Whether the terminal already shows the model.
@@ -342,33 +359,33 @@ struct CursesTerminal::State {
     }
   }
 
-  // Moves the pad's cursor where it does not stand already: a cell written
-  // leaves it on the next, where typed text goes on.
-  void movePad(int line, int column) {
-    if (getcury(pad) != line || getcurx(pad) != column) wmove(pad, line, column);
+  // Moves a row window's cursor where it does not stand already: a cell
+  // written leaves it on the next, where typed text goes on.
+  static void moveOn(WINDOW* line, int column) {
+    if (getcurx(line) != column) wmove(line, 0, column);
   }
 
-  // Paints the cells of one model row that differ from what the pad holds
+  // Paints the cells of one model row that differ from what curses holds
   // and brings them to curses' screen, on the terminal's row given; with the
   // cursor when `cursorColumn` (counted from 0) is not -1. Whether anything
   // was brought.
   bool paintRow(int row, int terminalRow, int cursorColumn) {
+    WINDOW* line = rowWindows[static_cast<std::size_t>(terminalRow)];
     const unsigned char* from = model.data() + rowStart(row);
     unsigned char* shown = painted.data() + rowStart(row);
-    auto [begin, end] = differingSpan(from, shown);
+    const auto [begin, end] = differingSpan(from, shown);
     for (int column = begin; column < end; ++column) {
       if (shown[column] == from[column]) continue;
-      movePad(row - 1, column);
-      wadd_wch(pad, &glyphCells[from[column]]);
+      moveOn(line, column);
+      wadd_wch(line, &glyphCells[from[column]]);
       shown[column] = from[column];
     }
     if (cursorColumn >= 0) {
-      begin = begin == end ? cursorColumn : std::min(begin, cursorColumn);
-      end = std::max(end, cursorColumn + 1);
-      movePad(row - 1, cursorColumn);  // curses' screen takes the pad's cursor when it is brought
+      moveOn(line, cursorColumn);  // curses' screen takes the cursor of the window brought last
+    } else if (begin == end) {
+      return false;
     }
-    if (begin == end) return false;
-    pnoutrefresh(pad, row - 1, begin, terminalRow, begin, terminalRow, end - 1);
+    wnoutrefresh(line);
     return true;
   }
 
@@ -394,6 +411,7 @@ struct CursesTerminal::State {
       forgetPainted();
       tooSmall = false;
     }
+    if (rowWindows[0] == nullptr) makeRowWindows();
     const int first = shownFrom;
     // A cursor on a row not shown stands on the first row shown.
     const int cursorRow = std::max(modelCursor.row, first);
@@ -416,6 +434,7 @@ struct CursesTerminal::State {
   void resize() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      dropRowWindows();  // made again for the new size
       resize_term(size.ws_row, size.ws_col);
       takeSize();
       untouchwin(keyWindow);  // a resize may grow or touch a window: this one stays unpainted
@@ -718,7 +737,7 @@ std::optional<Refusal> CursesTerminal::State::startCurses(const char* type) {
   tookTerminal = true;
   undo.emplace_back([this] { giveCursesBack(); });
   setUpCurses();
-  if (keyWindow == nullptr || pad == nullptr) return Refusal{0, "cannot set up the terminal"};
+  if (keyWindow == nullptr) return Refusal{0, "cannot set up the terminal"};
   prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
   return std::nullopt;
 }
