@@ -155,6 +155,7 @@ struct CursesTerminal::State {
   // line. Made once the terminal is large enough, and dropped before its
   // size changes.
   std::array<WINDOW*, Screen::kRows> rowWindows{};
+  bool rowWindowsMade = false;
   bool tookTerminal = false;  // the type was accepted and curses set up
   termios original{};         // the terminal's settings as the program found them
   bool haveOriginal = false;
@@ -279,17 +280,20 @@ struct CursesTerminal::State {
   }
 
   // The row windows for the rows shown, the first shown on the terminal's
-  // first row. One that curses cannot make leaves its row unpainted.
+  // first row. One that curses cannot make leaves its row unpainted until
+  // the size changes.
   void makeRowWindows() {
     for (int line = 0; line <= Screen::kRows - shownFrom; ++line) {
       rowWindows[static_cast<std::size_t>(line)] = derwin(stdscr, 1, Screen::kColumns, line, 0);
     }
+    rowWindowsMade = true;
   }
   void dropRowWindows() {
     for (WINDOW*& line : rowWindows) {
       if (line != nullptr) delwin(line);
       line = nullptr;
     }
+    rowWindowsMade = false;
   }
 
   // Whether the terminal already shows the model.
@@ -411,7 +415,7 @@ struct CursesTerminal::State {
       forgetPainted();
       tooSmall = false;
     }
-    if (rowWindows[0] == nullptr) makeRowWindows();
+    if (!rowWindowsMade) makeRowWindows();
     const int first = shownFrom;
     // A cursor on a row not shown stands on the first row shown.
     const int cursorRow = std::max(modelCursor.row, first);
