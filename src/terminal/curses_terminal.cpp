@@ -96,7 +96,8 @@ struct CursesTerminal::State {
     // Keys are read from a window of one cell that is never written or
     // moved: a read refreshes the window it reads from when that window was
     // touched or its cursor moved, and this one never is, so a read looks at
-    // one line and never paints (stdscr's paint is the renderer's own).
+    // one line and never paints: the renderer paints through windows of its
+    // own.
     keyWindow = newwin(1, 1, 0, 0);
     untouchwin(keyWindow);
     keypad(keyWindow, TRUE);
