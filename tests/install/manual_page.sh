@@ -44,6 +44,8 @@ if [ -w /dev/full ]; then
     *" 1 when "*"standard output cannot be written"*", 2 "*) ;;
     *) fail "--help's exit status does not name standard output: $help_status" ;;
   esac
+else
+  echo "note: there is no /dev/full to write to; the exit status of an unwritable output is not checked" >&2
 fi
 
 echo "manual_page: all passed"

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -68,6 +69,8 @@ struct PtyScript {
   // The terminal's rows from then on, before anything is typed (0: as it
   // was); the change comes to the program as the signal of a resize.
   int rowsLater = 0;
+  // After the keys, one more is waited for, for 300 ms, and nobody types it.
+  bool waitAfterKeys = false;
 };
 
 void writeMark(const std::string& text) {
@@ -106,6 +109,10 @@ void writeMark(const std::string& text) {
       for (int i = 0; i < script.keys; ++i) {
         const Key key = terminal.nextKey();
         writeMark("key " + std::to_string(static_cast<int>(key.kind)) + " " + std::to_string(key.byte));
+      }
+      if (script.waitAfterKeys) {
+        const std::optional<Key> key = terminal.nextKeyWithin(std::chrono::milliseconds(300));
+        writeMark(key ? "key " + std::to_string(static_cast<int>(key->kind)) : std::string("key none"));
       }
     }
   } catch (...) {
@@ -334,6 +341,25 @@ TEST_F(CursesRenderer, KeysTypedAheadAreTakenWithoutAnotherKey) {
   };
   EXPECT_EQ(run.keys(), (std::vector<std::string>{key(Key::Kind::kOther), key(Key::Kind::kCharacter, '5'),
                                                   key(Key::Kind::kOther)}));
+}
+
+// A present while typed keys wait is put off, since they are to change the
+// screen at once; but before the program waits for a key that has not come,
+// the terminal shows the screen presented last.
+TEST_F(CursesRenderer, APaintPutOffWhileKeysWaitedIsMadeBeforeTheNextWait) {
+  PtyScript script;
+  script.screens = {someScreen()};
+  script.typedAhead = "5";
+  script.keys = 1;
+  script.waitAfterKeys = true;
+  const PtyRun run = runInPty(script);
+  ASSERT_EQ(run.status, 0);
+  // The set-up, the present, the key, the wait, the giving back.
+  ASSERT_EQ(run.steps.size(), 5u);
+  EXPECT_EQ(run.steps[1], "") << "painted while a key waited";
+  EXPECT_EQ(run.keys(),
+            (std::vector<std::string>{std::to_string(static_cast<int>(Key::Kind::kCharacter)) + " 53", "none"}));
+  expectShown(run, 3, 25, someScreen(), 1);
 }
 
 // A key read sends nothing to the terminal, whatever the library reads it
