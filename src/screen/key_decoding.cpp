@@ -62,18 +62,15 @@ DecodedKey decodeKey(KeyRead read, bool tooSmall, const KeyCodes& codes) {
   return {DecodedKey::Action::kWait, {}};
 }
 
-bool KeyDecoder::waitsForRest() const {
-  return state_ != State::kPlain && state_ != State::kEscape && state_ != State::kDoubleEscape;
-}
-
 DecodedKey KeyDecoder::decode(KeyRead read, bool tooSmall) {
+  // A key that begins nothing: the break key is decoded as a key there too.
+  if (state_ == State::kPlain) return plain(read, tooSmall);
   const bool function = read.got == codes_.keyCodeYes;
   if ((read.got == codes_.ok && read.typed == kCtrlC) ||
       (function && read.typed == static_cast<std::uint32_t>(codes_.breakKey))) {
     state_ = State::kPlain;  // the break key breaks whatever came before
     return give(Key::of(Key::Kind::kBreak));
   }
-  if (state_ == State::kPlain) return plain(read, tooSmall);
   // A resize is no part of a key: what follows still decides.
   if (function && read.typed == static_cast<std::uint32_t>(codes_.resize)) return {DecodedKey::Action::kResize, {}};
   if (!function && read.got != codes_.ok) return pause(tooSmall);

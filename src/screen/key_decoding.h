@@ -82,7 +82,9 @@ class KeyDecoder {
   // Holds part of a key that the library does not wait for, as it does after
   // an Escape: the next read is to wait for the rest as long as the library
   // waits after an Escape.
-  bool waitsForRest() const;
+  bool waitsForRest() const {
+    return state_ != State::kPlain && state_ != State::kEscape && state_ != State::kDoubleEscape;
+  }
   // Holds nothing: the next read begins a key.
   bool idle() const { return state_ == State::kPlain; }
 

@@ -20,7 +20,7 @@ void Screen::moveCursor(int column, int row) {
 }
 
 void Screen::put(unsigned char byte) {
-  cells_[index(column_, row_)] = byte;
+  cells_[offset(column_, row_)] = byte;  // the cursor is always on the screen
   changedRows_ |= 1u << (row_ - 1);
   if (column_ < kColumns) {
     ++column_;

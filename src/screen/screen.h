@@ -55,6 +55,8 @@ class Screen {
   std::span<const unsigned char, kColumns> rowCells(int row) const {
     return std::span<const unsigned char, kColumns>(cells_.data() + index(1, row), kColumns);
   }
+  // Every cell, row after row: row r is the 80 cells from (r - 1) * 80.
+  std::span<const unsigned char, kColumns * kRows> cells() const { return cells_; }
   std::string rowText(int row) const;
   // The 25 rows, top first.
   std::vector<std::string> rows() const;
@@ -77,6 +79,10 @@ class Screen {
   static constexpr std::size_t index(int column, int row) {
     if (column < 1 || column > kColumns || row < 1 || row > kRows)
       throw std::out_of_range("no such place on the screen");
+    return offset(column, row);
+  }
+  // The same for a position known to be on the screen.
+  static constexpr std::size_t offset(int column, int row) {
     return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
   }
   void scrollUp();

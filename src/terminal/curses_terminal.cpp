@@ -4,9 +4,13 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 #include <curses.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -108,18 +112,28 @@ struct CursesTerminal::State {
     // Keys are read from a window of one cell that is never written or
     // moved: a read refreshes the window it reads from when that window was
     // touched or its cursor moved, and this one never is, so a read looks at
-    // one line and never paints (stdscr's paint is the renderer's own).
+    // one line and never paints: the renderer paints through windows of its
+    // own.
     keyWindow = newwin(1, 1, 0, 0);
     untouchwin(keyWindow);
     keypad(keyWindow, TRUE);
     leaveNumberPadToDecoder();
     nodelay(keyWindow, TRUE);
+    // stdscr is refreshed only to blank the screen or to show that it is too
+    // small. Its first refresh would clear the whole terminal, which some
+    // terminals keep in their scrollback; the first paint clears it anyway.
+    clearok(stdscr, FALSE);
+    // stdscr starts blank, as curses' screen does, but counts every line as
+    // changed: a row window would then take its whole line over at every
+    // refresh.
+    untouchwin(stdscr);
     // Curses would look for typed keys (a system call) at every refresh; the
     // renderer already puts off its paint while keys wait.
     typeahead(-1);
     // How long the library waits for the rest of a key's sequence before it
     // gives a lone Escape: long enough for a sequence split on a slow line.
     set_escdelay(100);
+    takeSize();
     curs_set(1);
   }
 
@@ -134,6 +148,7 @@ struct CursesTerminal::State {
     refresh();
     if (foreground) flushinp();
     endwin();
+    dropRowWindows();
     delwin(keyWindow);
     keyWindow = nullptr;
     delscreen(curses);
@@ -152,10 +167,20 @@ struct CursesTerminal::State {
   const int spareTopRows;  // top rows of the model that may go unshown
   SCREEN* curses = nullptr;
   WINDOW* keyWindow = nullptr;  // the window keys are read from
-  bool tookTerminal = false;    // the type was accepted and curses set up
-  termios original{};           // the terminal's settings as the program found them
+  // A window of one line for each row of the terminal that shows the model,
+  // within stdscr and sharing its cells: a paint brings curses' screen the
+  // lines it changed alone, where a refresh of stdscr would go over every
+  // line. Made once the terminal is large enough, and dropped before its
+  // size changes.
+  std::array<WINDOW*, Screen::kRows> rowWindows{};
+  bool rowWindowsMade = false;
+  bool tookTerminal = false;  // the type was accepted and curses set up
+  termios original{};         // the terminal's settings as the program found them
   bool haveOriginal = false;
   int output = -1;  // the library's own descriptor of the terminal
+  // Whether the key wait watches the standard output for a hang-up too: not
+  // when it is the terminal of the input, whose hang-up the input shows.
+  bool watchOutput = true;
   FILE* outputFile = nullptr;
 
   using Cells = std::array<unsigned char, Screen::kColumns * Screen::kRows>;
@@ -235,6 +260,13 @@ struct CursesTerminal::State {
   // or more; on a shorter one the top rows are left off.
   int firstRow() const { return LINES >= Screen::kRows ? 1 : 1 + Screen::kRows - LINES; }
   bool fits() const { return COLS >= Screen::kColumns && LINES >= rowsNeeded(); }
+  // Both as curses has the terminal's size, taken when it changes.
+  bool fitsTerminal = false;
+  int shownFrom = 1;
+  void takeSize() {
+    fitsTerminal = fits();
+    shownFrom = firstRow();
+  }
   std::string tooSmallText() const {
     return "Please make the terminal at least " + std::to_string(Screen::kColumns) + " columns by " +
            std::to_string(rowsNeeded()) + " rows.";
@@ -246,8 +278,7 @@ struct CursesTerminal::State {
     const std::uint32_t rows = &screen == lastScreen && haveModel ? screen.changedRows() : Screen::kAllRows;
     for (std::uint32_t left = rows; left != 0; left &= left - 1) {
       const int row = std::countr_zero(left) + 1;
-      const auto cells = screen.rowCells(row);
-      std::copy(cells.begin(), cells.end(), model.begin() + rowStart(row));
+      std::memcpy(model.data() + rowStart(row), screen.cells().data() + rowStart(row), Screen::kColumns);
     }
     staleRows |= rows;
     modelCursor = {screen.column(), screen.row()};
@@ -257,11 +288,30 @@ struct CursesTerminal::State {
 
   static std::ptrdiff_t rowStart(int row) { return static_cast<std::ptrdiff_t>(row - 1) * Screen::kColumns; }
 
-  // After curses blanked its screen: every cell is a space now, and every
-  // row of the model is to be painted again.
+  // After stdscr was blanked: curses' screen takes the blank (sent with the
+  // next paint), every cell is a space now, and every row of the model is to
+  // be painted again.
   void forgetPainted() {
+    wnoutrefresh(stdscr);
     painted.fill(' ');
     staleRows = Screen::kAllRows;
+  }
+
+  // The row windows for the rows shown, the first shown on the terminal's
+  // first row. One that curses cannot make leaves its row unpainted until
+  // the size changes.
+  void makeRowWindows() {
+    for (int line = 0; line <= Screen::kRows - shownFrom; ++line) {
+      rowWindows[static_cast<std::size_t>(line)] = derwin(stdscr, 1, Screen::kColumns, line, 0);
+    }
+    rowWindowsMade = true;
+  }
+  void dropRowWindows() {
+    for (WINDOW*& line : rowWindows) {
+      if (line != nullptr) delwin(line);
+      line = nullptr;
+    }
+    rowWindowsMade = false;
   }
 
   // Whether the terminal already shows the model.
@@ -284,11 +334,30 @@ struct CursesTerminal::State {
     return false;
   }
 
-  void paintCell(int column, int row, unsigned char byte) { mvadd_wch(row, column, &glyphCells[byte]); }
-
-  // The columns from the first to one past the last where two rows differ,
-  // found a word at a time; both are 0 when the rows are the same.
+  // The columns from the first to one past the last where two rows differ;
+  // both are 0 when the rows are the same. With SSE2, 16 columns at a time:
+  // one bit a column that differs.
   static std::pair<int, int> differingSpan(const unsigned char* a, const unsigned char* b) {
+#if defined(__SSE2__)
+    static_assert(Screen::kColumns == 5 * 16);
+    const auto differing = [&](int at) -> std::uint64_t {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+      return ~static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFF;
+    };
+    const std::uint64_t low = differing(0) | differing(16) << 16 | differing(32) << 32 | differing(48) << 48;
+    const std::uint64_t high = differing(64);
+    if ((low | high) == 0) return {0, 0};
+    const int first = low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high);
+    const int end = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
+    return {first, end};
+#else
+    return differingWords(a, b);
+#endif
+  }
+
+  // differingSpan a word at a time.
+  static std::pair<int, int> differingWords(const unsigned char* a, const unsigned char* b) {
     constexpr int kWord = sizeof(std::uint64_t);
     static_assert(Screen::kColumns % kWord == 0);
     auto differs = [&](int at) {
@@ -312,16 +381,34 @@ struct CursesTerminal::State {
     }
   }
 
-  // Paints the cells of one model row that differ from what curses holds.
-  void paintRow(int row, int terminalRow) {
+  // Moves a row window's cursor where it does not stand already: a cell
+  // written leaves it on the next, where typed text goes on.
+  static void moveOn(WINDOW* line, int column) {
+    if (getcurx(line) != column) wmove(line, 0, column);
+  }
+
+  // Paints the cells of one model row that differ from what curses holds
+  // and brings them to curses' screen, on the terminal's row given; with the
+  // cursor when `cursorColumn` (counted from 0) is not -1. Whether anything
+  // was brought.
+  bool paintRow(int row, int terminalRow, int cursorColumn) {
+    WINDOW* line = rowWindows[static_cast<std::size_t>(terminalRow)];
     const unsigned char* from = model.data() + rowStart(row);
     unsigned char* shown = painted.data() + rowStart(row);
     const auto [begin, end] = differingSpan(from, shown);
     for (int column = begin; column < end; ++column) {
       if (shown[column] == from[column]) continue;
-      paintCell(column, terminalRow, from[column]);
+      moveOn(line, column);
+      wadd_wch(line, &glyphCells[from[column]]);
       shown[column] = from[column];
     }
+    if (cursorColumn >= 0) {
+      moveOn(line, cursorColumn);  // curses' screen takes the cursor of the window brought last
+    } else if (begin == end) {
+      return false;
+    }
+    wnoutrefresh(line);
+    return true;
   }
 
   // On a terminal too small for the screen, one line that says so.
@@ -340,28 +427,38 @@ struct CursesTerminal::State {
   void paint() {
     if (!haveModel) return;
     paintOwed = false;
-    if (!fits()) return paintTooSmall();
+    if (!fitsTerminal) return paintTooSmall();
     if (tooSmall) {
       erase();
       forgetPainted();
       tooSmall = false;
     }
-    const int first = firstRow();
+    if (!rowWindowsMade) makeRowWindows();
+    const int first = shownFrom;
+    // A cursor on a row not shown stands on the first row shown.
+    const int cursorRow = std::max(modelCursor.row, first);
+    const int cursorColumn = modelCursor.column - 1;
     // Rows above the first shown stay as they are, to be painted once shown.
+    // The cursor goes with the last row painted when it stands there, else
+    // on its own after them all: whatever is brought last places it.
+    bool cursorPlaced = false;
     for (std::uint32_t rows = staleRows >> (first - 1) << (first - 1); rows != 0; rows &= rows - 1) {
       const int row = std::countr_zero(rows) + 1;
-      paintRow(row, row - first);
+      const bool withCursor = row == cursorRow && (rows & (rows - 1)) == 0;
+      cursorPlaced = paintRow(row, row - first, withCursor ? cursorColumn : -1) && withCursor;
     }
+    if (!cursorPlaced) paintRow(cursorRow, cursorRow - first, cursorColumn);
     staleRows = 0;
     paintedCursor = modelCursor;
-    move(modelCursor.row < first ? 0 : modelCursor.row - first, modelCursor.column - 1);
-    refresh();
+    doupdate();
   }
 
   void resize() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      dropRowWindows();  // made again for the new size
       resize_term(size.ws_row, size.ws_col);
+      takeSize();
       untouchwin(keyWindow);  // a resize may grow or touch a window: this one stays unpainted
     }
     prepareFaultRestore(blanking(), haveOriginal ? &original : nullptr);
@@ -482,7 +579,7 @@ struct CursesTerminal::State {
     }
     std::array<pollfd, 3> waits = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signalWakeDescriptor(), POLLIN, 0},
                                    pollfd{STDOUT_FILENO, 0, 0}};
-    const int ready = poll(waits.data(), waits.size(), pollTimeout());
+    const int ready = poll(waits.data(), watchOutput ? 3 : 2, pollTimeout());
     if (ready == 0) {  // the time limit passed without a key, or only the ten seconds
       if (!timeIsUp()) return std::nullopt;
       return Key::of(Key::Kind::kOther);
@@ -576,6 +673,14 @@ struct CursesTerminal::State {
     return decoded;
   }
 
+  // Whether two descriptors are the same terminal, whose hang-up each shows.
+  static bool sameTerminal(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode) &&
+           first.st_rdev == second.st_rdev;
+  }
+
   // Whether the terminal has hung up.
   static bool hungUp(int fd) {
     pollfd probe{fd, 0, 0};
@@ -633,6 +738,7 @@ std::optional<Refusal> CursesTerminal::State::takeOver(const char* type) {
     return Refusal{static_cast<std::uint16_t>(error), "cannot set up the terminal output"};
   }
   setTerminalOutput(output);
+  watchOutput = !sameTerminal(STDIN_FILENO, STDOUT_FILENO);
   undo.emplace_back([this] {
     setTerminalOutput(-1);
     std::fclose(outputFile);

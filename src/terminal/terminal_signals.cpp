@@ -16,16 +16,18 @@
 
 namespace veradozi {
 
+namespace signal_flags {
+volatile std::sig_atomic_t gAnySeen = 0;
+volatile std::sig_atomic_t gCutOff = 0;
+}  // namespace signal_flags
+
 namespace {
 
 // How long the writes of an end may take before they are skipped.
 constexpr long kEndGraceNanoseconds = 500'000'000;
 
 volatile std::sig_atomic_t gSignalSeen[NSIG] = {};
-// Set after any entry of gSignalSeen is: while it is clear, none is set.
-volatile std::sig_atomic_t gAnySignalSeen = 0;
 volatile std::sig_atomic_t gEndBegun = 0;
-volatile std::sig_atomic_t gCutOff = 0;
 volatile std::sig_atomic_t gTerminalOutput = -1;
 
 // Made before the handlers go in; the handlers only use them.
@@ -66,7 +68,7 @@ void onSignal(int signo, siginfo_t* info, void*) {
     cutTerminalOff();  // the end's time is up: what the terminal has not taken is skipped
   } else if (signo > 0 && signo < NSIG) {
     gSignalSeen[signo] = 1;
-    gAnySignalSeen = 1;
+    signal_flags::gAnySeen = 1;
     if (gState.ends[static_cast<std::size_t>(signo)]) startGrace();
   }
   wakeTheWait();
@@ -175,14 +177,13 @@ void drainSignalWakes() {
   }
 }
 
-std::optional<CaughtSignal> takeNextSignal() {
-  if (!gAnySignalSeen) return std::nullopt;
+std::optional<CaughtSignal> takeSeenSignal() {
   // Cleared before the look: a signal that comes during it sets it again.
-  gAnySignalSeen = 0;
+  signal_flags::gAnySeen = 0;
   for (const CaughtSignal& caught : kCaughtSignals) {
     if (!gSignalSeen[caught.signo]) continue;
     gSignalSeen[caught.signo] = 0;
-    gAnySignalSeen = 1;  // others may have come too: the next call looks again
+    signal_flags::gAnySeen = 1;  // others may have come too: the next call looks again
     return caught;
   }
   return std::nullopt;
@@ -199,10 +200,8 @@ void setTerminalOutput(int fd) { gTerminalOutput = fd; }
 void cutTerminalOff() {
   const int output = gTerminalOutput;
   if (output >= 0 && gState.nowhere >= 0) (void)dup3(gState.nowhere, output, O_CLOEXEC);
-  gCutOff = 1;
+  signal_flags::gCutOff = 1;
 }
-
-bool terminalCutOff() { return gCutOff != 0; }
 
 void prepareFaultRestore(std::string_view blanking, const termios* original) {
   gState.blankingLength = 0;  // a fault while this changes writes nothing

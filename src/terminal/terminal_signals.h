@@ -16,6 +16,7 @@
 
 #include <termios.h>
 
+#include <csignal>
 #include <optional>
 #include <string_view>
 
@@ -33,10 +34,24 @@ void releaseSignals();
 int signalWakeDescriptor();
 void drainSignalWakes();
 
+// Flags the handlers set, read here without a call: they are asked about
+// at every key.
+namespace signal_flags {
+// Set after a caught signal's own flag: while it is clear, none came.
+extern volatile std::sig_atomic_t gAnySeen;
+// Set once the terminal output is cut off.
+extern volatile std::sig_atomic_t gCutOff;
+}  // namespace signal_flags
+
+// takeNextSignal once a signal came.
+std::optional<CaughtSignal> takeSeenSignal();
 // The next caught signal that came since it was last taken, in the order
 // of kCaughtSignals; takes it. Nothing when none came: that answer costs one
 // load, as it is asked before every key.
-std::optional<CaughtSignal> takeNextSignal();
+inline std::optional<CaughtSignal> takeNextSignal() {
+  if (!signal_flags::gAnySeen) return std::nullopt;
+  return takeSeenSignal();
+}
 // Forgets that `signo` came.
 void forgetSignal(int signo);
 
@@ -52,7 +67,7 @@ void setTerminalOutput(int fd);
 // Cuts the terminal output off now: from here on every write to it fails at
 // once, and the library's changes of settings go nowhere.
 void cutTerminalOff();
-bool terminalCutOff();
+inline bool terminalCutOff() { return signal_flags::gCutOff != 0; }
 
 // What a fault's handler writes and gives back: the bytes that blank the
 // screen and restore the terminal, and the settings the program found (or

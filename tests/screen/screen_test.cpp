@@ -223,6 +223,11 @@ TEST(Screen, RowCellsAreTheRowAsWritten) {
   EXPECT_EQ(std::string(cells.begin(), cells.end()), screen.rowText(4));
   EXPECT_EQ(cells[77], 'x');
   EXPECT_EQ(cells[79], 'z');
+  // All the cells hold the rows one after another.
+  std::string rows;
+  for (const std::string& row : screen.rows()) rows += row;
+  EXPECT_EQ(std::string(screen.cells().begin(), screen.cells().end()), rows);
+  EXPECT_EQ(screen.cells()[3 * Screen::kColumns + 79], 'z');
 }
 
 TEST(Screen, APlaceOffTheScreenIsRefusedWhereverItIsAskedFor) {
