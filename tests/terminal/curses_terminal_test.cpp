@@ -73,9 +73,19 @@ struct PtyScript {
   bool waitAfterKeys = false;
 };
 
+// A write to a terminal with a signal pending fails at once (the program's
+// handlers do not restart calls), and a resize sends one: the mark is
+// written again until it is all out.
 void writeMark(const std::string& text) {
   const std::string mark = std::string(kMarkStart) + text + std::string(kMarkEnd);
-  (void)!::write(STDOUT_FILENO, mark.data(), mark.size());
+  for (std::size_t done = 0; done < mark.size();) {
+    const ssize_t wrote = ::write(STDOUT_FILENO, mark.data() + done, mark.size() - done);
+    if (wrote > 0) {
+      done += static_cast<std::size_t>(wrote);
+    } else if (wrote < 0 && errno != EINTR) {
+      return;
+    }
+  }
 }
 
 [[noreturn]] void runInChild(const PtyScript& script) {
