@@ -411,6 +411,17 @@ int directoryNameError(const std::string& path) {
   return S_ISDIR(info.st_mode) ? EISDIR : ENOTDIR;
 }
 
+// Follows the links of the path of a file to read or write. A name that
+// stands for a directory (it ends in '/', or its last part is "." or "..")
+// is never the file before it, and is refused as what it leads to.
+std::optional<Refusal> followToFile(std::string& path) {
+  const bool directoryNamed = namesDirectory(path);
+  if (const int error = followLinks(path); error != 0) return failureOf(error);
+  if (!directoryNamed) return std::nullopt;
+  const int error = directoryNameError(path);
+  return failureOf(error, error == ENOENT);
+}
+
 // Whether the save may replace the file that `target` names.
 std::optional<Refusal> mayReplace(const PosixFileSystem::Target& target) {
   const struct stat& old = target.old;
@@ -442,12 +453,7 @@ int fill(const FileCalls& calls, int fd, std::string_view contents, struct stat&
 
 std::optional<Refusal> PosixFileSystem::findTarget(const std::string& name, Target& target) const {
   std::string path = pathOf(name);
-  const bool directoryNamed = namesDirectory(path);
-  if (const int error = followLinks(path); error != 0) return failureOf(error);
-  if (directoryNamed) {
-    const int error = directoryNameError(path);
-    return failureOf(error, error == ENOENT);
-  }
+  if (auto refused = followToFile(path)) return refused;
   target.directoryPath = directoryOf(path);
   target.base = baseOf(path);
   target.directory = Descriptor{openWithoutLinks(target.directoryPath, O_RDONLY | O_DIRECTORY)};
@@ -615,13 +621,7 @@ std::optional<Refusal> PosixFileSystem::listedFileOf(std::string& path) const {
 // The path of the ordinary file that `name` stands for, links followed.
 std::optional<Refusal> PosixFileSystem::whichFile(const std::string& name, std::string& path) const {
   path = pathOf(name);
-  // A name that ends in '/' is the directory's, never the file before it.
-  const bool directoryNamed = namesDirectory(path);
-  if (const int error = followLinks(path); error != 0) return failureOf(error);
-  if (directoryNamed) {
-    const int error = directoryNameError(path);
-    return failureOf(error, error == ENOENT);
-  }
+  if (auto refused = followToFile(path)) return refused;
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) return failureOf(errno, directoryMissing(errno, path));

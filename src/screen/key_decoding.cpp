@@ -1,7 +1,5 @@
 #include "screen/key_decoding.h"
 
-#include <string_view>
-
 namespace veradozi {
 
 namespace {
@@ -43,15 +41,11 @@ DecodedKey decodeCharacter(std::uint32_t typed, bool tooSmall) {
 bool beginsString(std::uint32_t c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
 
 // What a key of the number pad types where the terminal sends it as Escape O
-// and one byte, as it does in its application mode: p to y are the digits,
-// then come the signs and the pad's own Enter. Nothing (0) for any other
-// byte, such as those of the function keys F1 to F4.
+// and one byte; nothing (0) for any other byte, such as those of the
+// function keys F1 to F4.
 char keypadCharacter(std::uint32_t c) {
-  if (c >= 'p' && c <= 'y') return static_cast<char>('0' + (c - 'p'));
-  constexpr std::string_view kLast = "jklmnoXM";
-  constexpr std::string_view kTyped = "*+,-./=\r";
-  const std::size_t at = kLast.find(static_cast<char>(c));
-  return at == std::string_view::npos ? '\0' : kTyped[at];
+  const std::size_t at = kNumberPadFinals.find(static_cast<char>(c));
+  return at == std::string_view::npos ? '\0' : kNumberPadTyped[at];
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "screen/input_encoding.h"
 #include "screen/terminal.h"
@@ -28,6 +29,13 @@ struct KeyCodes {
   int mouse;
   bool mouseParameters;
 };
+
+// The keys of the number pad where the terminal sends them as Escape O and
+// one byte, as in its application mode: that byte, and at the same place
+// what the key types, the pad's Enter last ('\r').
+inline constexpr std::string_view kNumberPadFinals = "pqrstuvwxyjklmnoXM";
+inline constexpr std::string_view kNumberPadTyped = "0123456789*+,-./=\r";
+static_assert(kNumberPadFinals.size() == kNumberPadTyped.size());
 
 // One read: what the library returned, and the byte or function key it gave.
 struct KeyRead {

@@ -60,10 +60,10 @@ KeyCodes terminalKeyCodes() {
 // terminal's description names such a sequence as a key of its own (xterm's
 // upper-left key, the 7; vt100's F0, the 9), the library would give that key,
 // which types nothing; left unnamed, the sequence reaches the key decoder,
-// which types the pad key's digit or sign. The pad's Enter stays the
-// library's Enter key.
+// which types the pad key's digit or sign. The pad's Enter, the last of
+// them, stays the library's Enter key.
 void leaveNumberPadToDecoder() {
-  for (const char last : std::string_view("pqrstuvwxyjklmnoX")) {
+  for (const char last : kNumberPadFinals.substr(0, kNumberPadFinals.size() - 1)) {
     const char sequence[] = {'\033', 'O', last, '\0'};
     // Unbinding the sequence alone: turning its key off with keyok costs
     // some fifty times as much, a tenth of the start's own instructions.
